@@ -1,0 +1,219 @@
+// The syntax tree: the parser's only product and the interpreter's only
+// input. Nodes have no behaviour; the interpreter dispatches on `kind`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class NodeType : int32_t {
+    FUNCTION = 0,
+    BLOCK = 1,
+    RETURN = 2,
+    ASSIGNMENT = 3,
+    IF = 4,
+    WHILE = 5,
+    FOR = 6,
+    FOREACH = 7,
+    SWITCH = 8,
+    CASE = 9,
+    WHEN_CLAUSE = 10,
+    BREAK = 11,
+    CONTINUE = 12,
+    COMBINE = 13,
+    VOID = 14,
+    BINARY_OP = 15,
+    UNARY_OP = 16,
+    TERNARY = 17,
+    CALL = 18,
+    VARIABLE = 19,
+    LITERAL = 20,
+    ARRAY_ACCESS = 21,
+    PARALLEL = 22,
+};
+
+namespace AST {
+
+struct Node {
+    NodeType kind;
+    virtual ~Node() = default;
+
+protected:
+    explicit Node(NodeType k) : kind(k) {}
+};
+
+using NodePtr = std::shared_ptr<Node>;
+using NodeList = std::vector<NodePtr>;
+
+struct FunctionNode : Node {
+    std::string name;
+    NodeList body;
+    std::string options;  // option words, lower-cased, joined by one blank
+    FunctionNode(std::string n, NodeList b)
+        : Node(NodeType::FUNCTION), name(std::move(n)), body(std::move(b)) {}
+};
+
+struct BlockNode : Node {
+    NodeList statements;
+    explicit BlockNode(NodeList s) : Node(NodeType::BLOCK), statements(std::move(s)) {}
+};
+
+struct ReturnNode : Node {
+    NodePtr value;  // empty for a bare return
+    explicit ReturnNode(NodePtr v) : Node(NodeType::RETURN), value(std::move(v)) {}
+};
+
+struct AssignmentNode : Node {
+    std::string name;
+    NodePtr value;
+    AssignmentNode(std::string n, NodePtr v)
+        : Node(NodeType::ASSIGNMENT), name(std::move(n)), value(std::move(v)) {}
+};
+
+struct IfNode : Node {
+    NodePtr condition;
+    NodeList thenBranch;
+    NodeList elseBranch;  // an elseif is one nested IfNode as the only element
+    IfNode(NodePtr c, NodeList t, NodeList e = {})
+        : Node(NodeType::IF),
+          condition(std::move(c)),
+          thenBranch(std::move(t)),
+          elseBranch(std::move(e)) {}
+};
+
+struct WhileNode : Node {
+    NodePtr condition;
+    NodeList body;
+    WhileNode(NodePtr c, NodeList b)
+        : Node(NodeType::WHILE), condition(std::move(c)), body(std::move(b)) {}
+};
+
+struct ForNode : Node {
+    NodePtr init;
+    NodePtr condition;
+    NodePtr step;
+    NodeList body;
+    ForNode(NodePtr i, NodePtr c, NodePtr s, NodeList b)
+        : Node(NodeType::FOR),
+          init(std::move(i)),
+          condition(std::move(c)),
+          step(std::move(s)),
+          body(std::move(b)) {}
+};
+
+struct ForeachNode : Node {
+    NodePtr collection;
+    std::string valueVar;
+    std::string keyVar;  // "" when the loop names one variable
+    NodeList body;
+    ForeachNode(NodePtr c, std::string v, NodeList b, std::string k)
+        : Node(NodeType::FOREACH),
+          collection(std::move(c)),
+          valueVar(std::move(v)),
+          keyVar(std::move(k)),
+          body(std::move(b)) {}
+};
+
+struct SwitchNode : Node {
+    NodePtr selector;
+    NodeList alternatives;  // expressions, or a BlockNode for braced statements
+    SwitchNode(NodePtr s, NodeList a)
+        : Node(NodeType::SWITCH), selector(std::move(s)), alternatives(std::move(a)) {}
+};
+
+struct WhenClauseNode : Node {
+    NodeList values;  // at least one
+    NodeList body;
+    WhenClauseNode(NodeList v, NodeList b)
+        : Node(NodeType::WHEN_CLAUSE), values(std::move(v)), body(std::move(b)) {}
+};
+
+struct CaseNode : Node {
+    NodePtr subject;
+    std::vector<std::shared_ptr<WhenClauseNode>> whenClauses;
+    NodeList others;
+    CaseNode(NodePtr s, std::vector<std::shared_ptr<WhenClauseNode>> w, NodeList o)
+        : Node(NodeType::CASE),
+          subject(std::move(s)),
+          whenClauses(std::move(w)),
+          others(std::move(o)) {}
+};
+
+struct BreakNode : Node {
+    BreakNode() : Node(NodeType::BREAK) {}
+};
+
+struct ContinueNode : Node {
+    ContinueNode() : Node(NodeType::CONTINUE) {}
+};
+
+// The "--" statement that closes an output section.
+struct CombineNode : Node {
+    CombineNode() : Node(NodeType::COMBINE) {}
+};
+
+struct VoidNode : Node {
+    NodePtr expression;
+    explicit VoidNode(NodePtr e) : Node(NodeType::VOID), expression(std::move(e)) {}
+};
+
+struct BinaryOpNode : Node {
+    std::string op;
+    NodePtr left;
+    NodePtr right;
+    BinaryOpNode(std::string o, NodePtr l, NodePtr r)
+        : Node(NodeType::BINARY_OP), op(std::move(o)), left(std::move(l)), right(std::move(r)) {}
+};
+
+struct UnaryOpNode : Node {
+    std::string op;  // "!", "-" or "&"
+    NodePtr operand;
+    UnaryOpNode(std::string o, NodePtr e)
+        : Node(NodeType::UNARY_OP), op(std::move(o)), operand(std::move(e)) {}
+};
+
+struct TernaryNode : Node {
+    NodePtr condition;
+    NodePtr thenExpr;
+    NodePtr elseExpr;
+    TernaryNode(NodePtr c, NodePtr t, NodePtr e)
+        : Node(NodeType::TERNARY),
+          condition(std::move(c)),
+          thenExpr(std::move(t)),
+          elseExpr(std::move(e)) {}
+};
+
+struct CallNode : Node {
+    std::string name;
+    NodeList arguments;
+    CallNode(std::string n, NodeList a)
+        : Node(NodeType::CALL), name(std::move(n)), arguments(std::move(a)) {}
+};
+
+struct VariableNode : Node {
+    std::string name;
+    explicit VariableNode(std::string n) : Node(NodeType::VARIABLE), name(std::move(n)) {}
+};
+
+struct LiteralNode : Node {
+    std::string text;
+    bool isString;  // true for string and here-document literals
+    LiteralNode(std::string t, bool s)
+        : Node(NodeType::LITERAL), text(std::move(t)), isString(s) {}
+};
+
+struct ArrayAccessNode : Node {
+    std::string name;
+    NodePtr index;
+    ArrayAccessNode(std::string n, NodePtr i)
+        : Node(NodeType::ARRAY_ACCESS), name(std::move(n)), index(std::move(i)) {}
+};
+
+struct ParallelNode : Node {
+    NodePtr expression;
+    explicit ParallelNode(NodePtr e) : Node(NodeType::PARALLEL), expression(std::move(e)) {}
+};
+
+}  // namespace AST

@@ -1,0 +1,17 @@
+// A compact S-expression form of syntax trees, for tests and diagnostics.
+#pragma once
+
+#include <string>
+#include <vector>
+#include <memory>
+
+#include "ast.h"
+
+namespace AST {
+// One node; an empty pointer prints as "nil".
+std::string toSExpr(const NodePtr& node);
+// A list of nodes as "(n1 n2 ...)".
+std::string toSExpr(const NodeList& nodes);
+// Parsed functions, one per line.
+std::string toSExpr(const std::vector<std::shared_ptr<FunctionNode>>& functions);
+}  // namespace AST
