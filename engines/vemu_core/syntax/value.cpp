@@ -103,7 +103,10 @@ bool lessThan(const Value& a, const Value& b) {
     }
     // Bytes compare as unsigned values (std::char_traits<char> does so), a
     // proper prefix first.
-    return a.asString() < b.asString();
+    // Texts are taken left to right so that random array reads happen in a
+    // fixed order.
+    const std::string left = a.asString();
+    return left < b.asString();
 }
 
 }  // namespace
@@ -298,7 +301,10 @@ bool Value::operator==(const Value& b) const {
         if (type == ValueType::REAL || b.type == ValueType::REAL) return asReal() == b.asReal();
         return integer == b.integer;
     }
-    if (type != b.type) return asString() == b.asString();
+    if (type != b.type) {
+        const std::string left = asString();
+        return left == b.asString();
+    }
     switch (type) {
         case ValueType::VOID:
             return true;
