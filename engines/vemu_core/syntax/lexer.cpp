@@ -311,6 +311,7 @@ void Lexer::readOperator() {
 std::vector<Token> Lexer::tokenize() {
     // A rough guess of one token per eight bytes keeps regrowth of large
     // dictionaries to a few steps without holding much unused room.
+    tokens.clear();
     tokens.reserve(source.size() / 8 + 1);
 
     if (pos == 0 && source.size() > 2 && source.compare(0, 3, "\xEF\xBB\xBF") == 0) {
