@@ -10,7 +10,7 @@
 namespace AST {
 // One node; an empty pointer prints as "nil".
 std::string toSExpr(const NodePtr& node);
-// A list of nodes as "(n1 n2 ...)".
+// A list of nodes as "[n1 n2 ...]", "[]" when empty.
 std::string toSExpr(const NodeList& nodes);
 // Parsed functions, one per line.
 std::string toSExpr(const std::vector<std::shared_ptr<FunctionNode>>& functions);
