@@ -7,16 +7,6 @@
 
 namespace {
 
-std::string foldCharsetName(std::string_view name) {
-    std::string folded;
-    folded.reserve(name.size());
-    for (char c : name) {
-        if (c == '-' || c == '_' || c == ' ') continue;
-        folded.push_back(asciiLower(c));
-    }
-    return folded;
-}
-
 struct Alias {
     std::string_view folded;
     std::string_view canonical;
@@ -66,6 +56,16 @@ constexpr std::array kCodePageNames{
 };
 
 }  // namespace
+
+std::string foldCharsetName(std::string_view name) {
+    std::string folded;
+    folded.reserve(name.size());
+    for (char c : name) {
+        if (c == '-' || c == '_' || c == ' ') continue;
+        folded.push_back(asciiLower(c));
+    }
+    return folded;
+}
 
 std::string normalizeEncodingNameVM(std::string_view name) {
     return std::string(lookup(foldCharsetName(name)));

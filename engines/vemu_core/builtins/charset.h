@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
-// Folds a charset name (ASCII lower-casing, then "-", "_" and blanks
-// removed) and looks it up in the alias table. Returns one of "UTF-8",
+// ASCII lower-casing, then every "-", "_" and blank removed: the form in
+// which charset names are compared.
+std::string foldCharsetName(std::string_view name);
+
+// Folds a charset name and looks it up in the alias table. Returns one of "UTF-8",
 // "CP932", "CP950", "CP936", "GB18030", "CP949", or "AUTO" for any other name,
 // the empty one included.
 std::string normalizeEncodingNameVM(std::string_view name);

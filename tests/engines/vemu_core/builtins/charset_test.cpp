@@ -28,6 +28,13 @@ TEST(CharsetNames, FoldingMapsEveryAliasToItsCanonicalName) {
     }
 }
 
+TEST(CharsetNames, FoldLowerCasesAsciiAndDropsSeparators) {
+    EXPECT_EQ(foldCharsetName("EUC-JP"), "eucjp");
+    EXPECT_EQ(foldCharsetName(" Shift_JIS - 2004 "), "shiftjis2004");
+    EXPECT_EQ(foldCharsetName("UTF8\t\xC3\x89"), "utf8\t\xC3\x89");  // tabs and non-ASCII kept
+    EXPECT_EQ(foldCharsetName("-_ "), "");
+}
+
 TEST(CharsetNames, IconvNamesAreCanonicalOrNothing) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"Shift_JIS", "CP932"},
