@@ -22,7 +22,9 @@ struct Check {
     std::vector<std::string> accepted;  // one text, or the alternatives
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string trim(const std::string& text) {
     size_t start = 0;
@@ -89,25 +91,25 @@ void readExpected(const std::string& path, json& load, std::vector<Check>& check
             load.update(options);
             continue;
         }
-        const size_t arrow = line.rfind("=>");
-        if (arrow == std::string::npos) fail(where, "expected CALL => RESULT");
+        // NAME, then optionally a JSON array of arguments, then "=>".
         Check check;
         check.line = number;
-        std::string call = trim(line.substr(0, arrow));
-        const size_t bracket = call.find('[');
-        check.name = trim(call.substr(0, bracket));
+        size_t i = 0;
+        while (i < line.size() && !isBlank(line[i]) && line[i] != '[' && line[i] != '=')
+            ++i;
+        check.name = line.substr(0, i);
         if (check.name.empty()) fail(where, "no function name");
-        if (bracket != std::string::npos) {
-            std::istringstream in(call.substr(bracket));
-            check.args = textList(readJsonPrefix(in, where), where);
-            if (!restOf(in).empty()) fail(where, "text after the arguments");
-        }
-        const std::string result = trim(line.substr(arrow + 2));
+        std::istringstream in(line.substr(i));
+        in >> std::ws;
+        if (in.peek() == '[') check.args = textList(readJsonPrefix(in, where), where);
+        const std::string afterCall = restOf(in);
+        if (afterCall.rfind("=>", 0) != 0) fail(where, "expected CALL => RESULT");
+        const std::string result = trim(afterCall.substr(2));
         if (result.rfind("one of", 0) == 0) {
             check.kind = Check::Kind::OneOf;
-            std::istringstream in(result.substr(6));
-            check.accepted = textList(readJsonPrefix(in, where), where);
-            if (!restOf(in).empty()) fail(where, "text after the alternatives");
+            std::istringstream alternatives(result.substr(6));
+            check.accepted = textList(readJsonPrefix(alternatives, where), where);
+            if (!restOf(alternatives).empty()) fail(where, "text after the alternatives");
         } else if (result.rfind("error", 0) == 0) {
             check.kind = Check::Kind::Error;
             check.accepted = {jsonText(result.substr(5), where)};
@@ -118,7 +120,9 @@ void readExpected(const std::string& path, json& load, std::vector<Check>& check
     }
 }
 
-std::string shown(const std::string& text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string shown(const std::string& text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 int run(const std::string& enginePath, const std::string& dicPath) {
     const std::filesystem::path dic(dicPath);
