@@ -52,6 +52,21 @@ inline Outcome parseBody(const std::string& statements) {
     return outcome;
 }
 
+// For trees too deep to print on a test thread's stack: the number of
+// functions in place of the printed tree.
+inline Outcome parseWithoutPrinting(const std::string& text) {
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    try {
+        Parser parser(Lexer(text).tokenize());
+        outcome.tree = std::to_string(parser.parse().size()) + " functions";
+    } catch (const std::runtime_error& error) {
+        outcome.error = error.what();
+    }
+    outcome.log = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
 // One expression through the public expression entry.
 inline Outcome parseExpressionText(const std::string& text) {
     Outcome outcome;
