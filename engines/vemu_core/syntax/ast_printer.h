@@ -1,9 +1,9 @@
 // A compact S-expression form of syntax trees, for tests and diagnostics.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "ast.h"
 
