@@ -44,7 +44,8 @@ private:
 
 std::size_t openDescriptors() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
@@ -54,8 +55,7 @@ using EngineChildTest = EngineFixture;
 
 TEST_F(EngineChildTest, RunsInItsFolderWithStderrOnDevNullAndOnlyItsPathAsArgument) {
     LineExchange exchange(kHostOperationProfile);
-    const std::string wire =
-        transact(exchange, {{"X-Report", "1"}}).at("wire").get<std::string>();
+    const std::string wire = transact(exchange, {{"X-Report", "1"}}).at("wire").get<std::string>();
     EXPECT_EQ(headerValue(wire, "Cwd"), folder.path().string());
     EXPECT_EQ(headerValue(wire, "Stderr"), "/dev/null");
     EXPECT_EQ(headerValue(wire, "Arguments"), programs::standInEngine().string());
@@ -64,8 +64,8 @@ TEST_F(EngineChildTest, RunsInItsFolderWithStderrOnDevNullAndOnlyItsPathAsArgume
 
 TEST_F(EngineChildTest, StopKillsTheWholeGroupReapsTheChildAndClosesThePipes) {
     LineExchange exchange(kHostOperationProfile);
-    const pid_t grandchild = static_cast<pid_t>(std::stol(headerValue(
-        transact(exchange, {{"X-Fork", "1"}}).at("wire").get<std::string>(), "Value")));
+    const pid_t grandchild = static_cast<pid_t>(std::stol(
+        headerValue(transact(exchange, {{"X-Fork", "1"}}).at("wire").get<std::string>(), "Value")));
     const pid_t pid = child.pid();
     child.stop();
     EXPECT_TRUE(isGone(pid));
@@ -81,7 +81,7 @@ TEST(EngineChildGroups, OnlyExactlyOneKeepsTheChildInTheCallersGroup) {
     const struct {
         const char* value;
         bool ownGroup;
-    } cases[] = {{nullptr, true}, {"1", false}, {"", true},  {"0", true},
+    } cases[] = {{nullptr, true}, {"1", false},   {"", true},  {"0", true},
                  {"01", true},    {"true", true}, {"1 ", true}};
     TemporaryFolder folder;
     for (const auto& c : cases) {

@@ -15,12 +15,15 @@ namespace tavra::testing {
 
 // The limits of the Vemu adapter, and those of an adapter without host
 // operations, as the exchange layer is given them.
-inline constexpr plugins::ExchangeProfile kHostOperationProfile{
-    4'194'304, "request too large", 4'194'304, "helper response too large",
-    "helper pipe failed", true, 256};
+inline constexpr plugins::ExchangeProfile kHostOperationProfile{4'194'304,
+                                                                "request too large",
+                                                                4'194'304,
+                                                                "helper response too large",
+                                                                "helper pipe failed",
+                                                                true,
+                                                                256};
 inline constexpr plugins::ExchangeProfile kPlainProfile{
-    25'165'824, "oversize request", 25'165'824, "oversize response", "helper pipe error", false,
-    0};
+    25'165'824, "oversize request", 25'165'824, "oversize response", "helper pipe error", false, 0};
 
 // The stand-in engine started in a temporary folder.
 class EngineFixture : public ::testing::Test {

@@ -56,8 +56,7 @@ TEST_F(LineExchangeTest, FailuresOfTheChildHaveTheirOwnTexts) {
         child = tavra::plugins::EngineChild::start(programs::standInEngine(), folder.path(),
                                                    "spawn helper failed");
         LineExchange exchange(kHostOperationProfile);
-        EXPECT_EQ(errorOf([&] { transact(exchange, {{c.header, c.value}}, c.timeout); }),
-                  c.error);
+        EXPECT_EQ(errorOf([&] { transact(exchange, {{c.header, c.value}}, c.timeout); }), c.error);
     }
 }
 
@@ -75,7 +74,9 @@ TEST_F(LineExchangeTest, RepliesOfAnyJsonValueAreHandedBack) {
 }
 
 // {"w":"..."} plus the newline, `size` bytes in all.
-json lineOfSize(std::size_t size) { return {{"w", std::string(size - 9, 'a')}}; }
+json lineOfSize(std::size_t size) {
+    return {{"w", std::string(size - 9, 'a')}};
+}
 
 TEST(LineExchangeEncode, LinesUpToTheLimitPassAndNothingIsWrittenForOthers) {
     LineExchange exchange(kHostOperationProfile);
@@ -89,7 +90,9 @@ TEST(LineExchangeEncode, LinesUpToTheLimitPassAndNothingIsWrittenForOthers) {
 TEST_F(LineExchangeTest, AReplyMayFillTheReadBufferToItsLimitButNoMore) {
     LineExchange exchange(kHostOperationProfile);
     EXPECT_TRUE(transact(exchange, {{"X-Reply-Size", "4194303"}}).at("ok").get<bool>());
-    EXPECT_EQ(errorOf([&] { transact(exchange, {{"X-Reply-Size", "4194304"}}); }),
+    EXPECT_EQ(errorOf([&] {
+                  transact(exchange, {{"X-Reply-Size", "4194304"}});
+              }),
               "helper response too large");
 }
 
@@ -124,8 +127,7 @@ TEST_F(LineExchangeTest, HostOperationsAreAnsweredUntilTheLimit) {
 
 TEST_F(LineExchangeTest, WithoutAHandlerAHostOperationLineIsTheReply) {
     LineExchange exchange(kPlainProfile);
-    const json reply =
-        transact(exchange, {{"X-Host-Op", R"({"host_op":"fmo","params":{}})"}});
+    const json reply = transact(exchange, {{"X-Host-Op", R"({"host_op":"fmo","params":{}})"}});
     EXPECT_EQ(reply.at("host_op"), "fmo");
 }
 
@@ -141,7 +143,9 @@ TEST_F(LineExchangeTest, WritingToAChildThatHasGoneFailsWithoutASignal) {
 
 TEST_F(LineExchangeTest, NoTimeLeftIsATimeoutBeforeAnythingIsWritten) {
     LineExchange exchange(kHostOperationProfile);
-    EXPECT_EQ(errorOf([&] { transact(exchange, {{"ID", "late"}}, std::chrono::milliseconds(0)); }),
+    EXPECT_EQ(errorOf([&] {
+                  transact(exchange, {{"ID", "late"}}, std::chrono::milliseconds(0));
+              }),
               "helper timeout");
     EXPECT_EQ(valueOf(transact(exchange, {{"ID", "next"}})), "next");
 }

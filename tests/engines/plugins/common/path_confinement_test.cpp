@@ -11,8 +11,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tavra::plugins::confinePath;
 using tavra::plugins::ConfinementRules;
+using tavra::plugins::confinePath;
 
 constexpr ConfinementRules kWeak{false, "absolute", "escapes"};
 constexpr ConfinementRules kStrict{true, "absolute", "escapes"};

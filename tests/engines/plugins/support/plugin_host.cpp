@@ -27,7 +27,9 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string afterEquals(const std::string& step) { return step.substr(step.find('=') + 1); }
+std::string afterEquals(const std::string& step) {
+    return step.substr(step.find('=') + 1);
+}
 
 }  // namespace
 

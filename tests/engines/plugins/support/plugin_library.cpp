@@ -32,7 +32,9 @@ PluginLibrary::PluginLibrary(const std::filesystem::path& file) {
     }
 }
 
-PluginLibrary::~PluginLibrary() { dlclose(handle_); }
+PluginLibrary::~PluginLibrary() {
+    dlclose(handle_);
+}
 
 int PluginLibrary::load(const std::filesystem::path& folder) {
     const std::string text = std::filesystem::absolute(folder).string();
@@ -52,6 +54,8 @@ const char* PluginLibrary::requestRaw(const char* text, long length, long* outLe
     return request_(text, length, outLength);
 }
 
-void PluginLibrary::unload() { unload_(); }
+void PluginLibrary::unload() {
+    unload_();
+}
 
 }  // namespace tavra::testing

@@ -4,7 +4,8 @@ namespace tavra::testing {
 
 std::string pluginMessage(const std::string& method, const HeaderLines& headers) {
     std::string text = method + " PLUGIN/2.0\r\n";
-    for (const auto& [name, value] : headers) text += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : headers)
+        text += name + ": " + value + "\r\n";
     return text + "\r\n";
 }
 

@@ -21,7 +21,9 @@ pid_t lastPid(const std::filesystem::path& file) {
     return last.empty() ? -1 : static_cast<pid_t>(std::stol(last));
 }
 
-bool isGone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+bool isGone(pid_t pid) {
+    return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 bool hasEnded(pid_t pid) {
     if (isGone(pid)) return true;
@@ -40,6 +42,8 @@ bool awaitExit(pid_t pid) {
     return false;
 }
 
-pid_t processGroup(pid_t pid) { return getpgid(pid); }
+pid_t processGroup(pid_t pid) {
+    return getpgid(pid);
+}
 
 }  // namespace tavra::testing

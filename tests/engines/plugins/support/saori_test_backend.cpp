@@ -85,24 +85,34 @@ int loadBackend(char* dir, long length) {
     return answer.c_str();
 }
 
-void unloadBackend() { log("unload"); }
+void unloadBackend() {
+    log("unload");
+}
 
 }  // namespace
 
 #ifdef SAORI_SHORT_NAMES
-SAORI_EXPORT int loadu(char* dir, long length) { return loadBackend(dir, length); }
+SAORI_EXPORT int loadu(char* dir, long length) {
+    return loadBackend(dir, length);
+}
 #ifndef SAORI_NO_REQUEST
 SAORI_EXPORT const char* request(const char* text, long length, long* outLength) {
     return requestBackend(text, length, outLength);
 }
 #endif
-SAORI_EXPORT void unload() { unloadBackend(); }
+SAORI_EXPORT void unload() {
+    unloadBackend();
+}
 #else
-SAORI_EXPORT int plugin_loadu(char* dir, long length) { return loadBackend(dir, length); }
+SAORI_EXPORT int plugin_loadu(char* dir, long length) {
+    return loadBackend(dir, length);
+}
 #ifndef SAORI_NO_REQUEST
 SAORI_EXPORT const char* plugin_request(const char* text, long length, long* outLength) {
     return requestBackend(text, length, outLength);
 }
 #endif
-SAORI_EXPORT void plugin_unload() { unloadBackend(); }
+SAORI_EXPORT void plugin_unload() {
+    unloadBackend();
+}
 #endif

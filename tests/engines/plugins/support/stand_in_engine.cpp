@@ -15,7 +15,8 @@
 //   X-Fork: 1                 start a child that waits forever; its id is the Value
 // Load scripts: "host_ops" (array of lines), "reply" (text or JSON), "exit",
 // "stall", "unload_stall". Files it writes in its working folder:
-// engine.pids (one line per start), load_line.json, unloaded.
+// engine.pids (one line per start), load_line.json, host_answers.log,
+// unloaded.
 
 #include <limits.h>
 #include <unistd.h>
@@ -44,10 +45,13 @@ void writeText(const std::string& text) {
     std::fflush(stdout);
 }
 
-void writeLine(const std::string& text) { writeText(text + "\n"); }
+void writeLine(const std::string& text) {
+    writeText(text + "\n");
+}
 
 [[noreturn]] void stall() {
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 
 void appendFile(const char* name, const std::string& text) {
@@ -58,6 +62,7 @@ json hostOperation(const json& line) {
     writeLine(line.dump());
     std::string answer;
     if (!std::getline(std::cin, answer)) std::exit(0);
+    appendFile("host_answers.log", answer + "\n");
     return json::parse(answer, nullptr, false);
 }
 
@@ -72,7 +77,8 @@ std::vector<std::pair<std::string, std::string>> headers(const std::string& wire
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
             std::size_t value = colon + 1;
-            while (value < line.size() && line[value] == ' ') ++value;
+            while (value < line.size() && line[value] == ' ')
+                ++value;
             result.emplace_back(line.substr(0, colon), line.substr(value));
         }
         start = end;
@@ -105,7 +111,8 @@ void handleLoad(const json& command) {
     appendFile("load_line.json", command.dump() + "\n");
     const json script = command.value("stand_in", json::object());
     unloadStall = script.value("unload_stall", false);
-    for (const json& line : script.value("host_ops", json::array())) hostOperation(line);
+    for (const json& line : script.value("host_ops", json::array()))
+        hostOperation(line);
     if (script.value("exit", false)) std::exit(0);
     if (script.value("stall", false)) stall();
     if (script.contains("reply")) {
@@ -147,11 +154,13 @@ void handleRequest(const json& command) {
             const std::size_t blank = value.find(' ');
             const int count = std::stoi(value.substr(0, blank));
             const json line = json::parse(value.substr(blank + 1));
-            for (int i = 0; i < count; ++i) answers.push_back(hostOperation(line));
+            for (int i = 0; i < count; ++i)
+                answers.push_back(hostOperation(line));
         }
         if (name == "X-Die") std::exit(0);
         if (name == "X-Stall") stall();
-        if (name == "X-Sleep-Ms") std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(value)));
+        if (name == "X-Sleep-Ms")
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(value)));
         if (name == "X-Reply") {
             writeLine(value);
             return;
@@ -177,12 +186,14 @@ void handleRequest(const json& command) {
     std::string response = notify ? "PLUGIN/2.0 204 No Content\r\n" : "PLUGIN/2.0 200 OK\r\n";
     response += "Charset: " + charset + "\r\n";
     if (!notify) {
-        response += "Value: " + id + "\r\nValue-Hex: " + hex(id) + "\r\nHost-Answers: " +
-                    answers.dump() + "\r\nRequests: " + std::to_string(requestCount) + "\r\n";
+        response += "Value: " + id + "\r\nValue-Hex: " + hex(id) +
+                    "\r\nHost-Answers: " + answers.dump() +
+                    "\r\nRequests: " + std::to_string(requestCount) + "\r\n";
     }
     if (describe) response += report();
     response += "\r\n";
-    std::string text = json{{"ok", true}, {"status", notify ? 204 : 200}, {"wire", response}}.dump() + "\n";
+    std::string text =
+        json{{"ok", true}, {"status", notify ? 204 : 200}, {"wire", response}}.dump() + "\n";
     if (burst) {
         text += json{{"ok", true},
                      {"status", 200},
@@ -197,7 +208,8 @@ void handleRequest(const json& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) arguments += (i == 0 ? "" : "|") + std::string(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        arguments += (i == 0 ? "" : "|") + std::string(argv[i]);
     appendFile("engine.pids", std::to_string(getpid()) + "\n");
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -43,7 +43,8 @@ void onTerm(int) {
 }
 
 [[noreturn]] void waitToBeStopped() {
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 
 }  // namespace

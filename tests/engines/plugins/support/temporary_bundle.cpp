@@ -9,7 +9,8 @@ TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary,
                                  const std::filesystem::path& engineProgram)
     : libraryName_(builtLibrary.filename().string()) {
     // <bundle>/Contents/<folder>/<library>: copy the whole bundle tree.
-    const std::filesystem::path builtBundle = builtLibrary.parent_path().parent_path().parent_path();
+    const std::filesystem::path builtBundle =
+        builtLibrary.parent_path().parent_path().parent_path();
     bundle_ = root_.path() / builtBundle.filename();
     std::filesystem::copy(builtBundle, bundle_, std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(ghost());

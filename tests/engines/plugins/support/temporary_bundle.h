@@ -34,7 +34,8 @@ public:
     void writeResource(const std::filesystem::path& relative, std::string_view content) const;
 
     // Copies a file into Resources, keeping its permissions.
-    void copyResource(const std::filesystem::path& file, const std::filesystem::path& relative) const;
+    void copyResource(const std::filesystem::path& file,
+                      const std::filesystem::path& relative) const;
 
     // The text of a file under the ghost folder ("" when it does not exist).
     std::string ghostFile(const std::filesystem::path& relative) const;

@@ -23,11 +23,11 @@ void VemuPluginFixture::addWebHelper(nlohmann::json& settings, const std::string
 
 std::string saoriOperation(const std::string& operation, const std::string& module,
                            const std::string& request) {
-    return nlohmann::json{{"host_op", "plugin"},
-                          {"params",
-                           {{"operation", operation},
-                            {"params",
-                             {{"charset", "UTF-8"}, {"module", module}, {"request", request}}}}}}
+    return nlohmann::json{
+        {"host_op", "plugin"},
+        {"params",
+         {{"operation", operation},
+          {"params", {{"charset", "UTF-8"}, {"module", module}, {"request", request}}}}}}
         .dump();
 }
 
