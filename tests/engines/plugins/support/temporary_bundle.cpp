@@ -7,12 +7,15 @@ namespace tavra::testing {
 
 TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary,
                                  const std::filesystem::path& engineProgram)
-    : libraryName_(builtLibrary.filename().string()) {
-    // <bundle>/Contents/<folder>/<library>: copy the whole bundle tree.
-    const std::filesystem::path builtBundle =
-        builtLibrary.parent_path().parent_path().parent_path();
+    : libraryFolder_(builtLibrary.parent_path().filename()), libraryName_(builtLibrary.filename()) {
+    // <bundle>/Contents/<folder>/<library>: the library keeps its place in
+    // the tree; Resources is laid out by the test (the built one may hold
+    // large engine programs that no test here runs).
+    const std::filesystem::path libraryFolder = builtLibrary.parent_path();
+    const std::filesystem::path builtBundle = libraryFolder.parent_path().parent_path();
     bundle_ = root_.path() / builtBundle.filename();
-    std::filesystem::copy(builtBundle, bundle_, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(bundle_ / "Contents" / libraryFolder.filename());
+    std::filesystem::copy_file(builtLibrary, library());
     std::filesystem::create_directories(ghost());
     copyResource(engineProgram, "engine");
     writeResource("ghost/main.dic", "main\n{\n}\n");
@@ -20,7 +23,7 @@ TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary,
 }
 
 std::filesystem::path TemporaryBundle::library() const {
-    return bundle_ / "Contents" / "MacOS" / libraryName_;
+    return bundle_ / "Contents" / libraryFolder_ / libraryName_;
 }
 
 nlohmann::json TemporaryBundle::defaultSettings() {

@@ -9,7 +9,8 @@
 
 namespace tavra::testing {
 
-// A copy of a built plug-in bundle in a fresh temporary folder, with an engine
+// A copy of a built plug-in bundle's library in a fresh temporary folder, in
+// the same tree (<name>.plugin/Contents/<folder>/<library>), with an engine
 // program of the test's choice in its Resources folder (as "engine") and a
 // ghost folder holding one dictionary. Removed with everything in it when the
 // object goes.
@@ -43,7 +44,8 @@ public:
 private:
     TemporaryFolder root_;
     std::filesystem::path bundle_;
-    std::string libraryName_;
+    std::filesystem::path libraryFolder_;
+    std::filesystem::path libraryName_;
 };
 
 }  // namespace tavra::testing
