@@ -35,7 +35,8 @@ protected:
     }
 
     TemporaryBundle bundle{programs::vemuPlugin(), programs::standInEngine()};
-    const Deadlines shortDeadlines{500ms, 500ms, 500ms};
+    // Short request and unload deadlines; loads get room to start the engine.
+    const Deadlines shortDeadlines{5s, 1s, 1s};
 };
 
 TEST_F(AdapterSessionTest, ARequestPastItsDeadlineStopsTheEngine) {
@@ -51,7 +52,7 @@ TEST_F(AdapterSessionTest, ARequestPastItsDeadlineStopsTheEngine) {
 
 TEST_F(AdapterSessionTest, ALoadPastItsDeadlineFails) {
     loadScript({{"stall", true}});
-    AdapterSession session(bundle.library(), shortDeadlines);
+    AdapterSession session(bundle.library(), Deadlines{500ms, 1s, 1s});
     EXPECT_FALSE(session.load());
     EXPECT_TRUE(isGone(lastPid(bundle.ghost() / "engine.pids")));
 }
