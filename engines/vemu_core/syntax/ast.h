@@ -200,8 +200,7 @@ struct VariableNode : Node {
 struct LiteralNode : Node {
     std::string text;
     bool isString;  // true for string and here-document literals
-    LiteralNode(std::string t, bool s)
-        : Node(NodeType::LITERAL), text(std::move(t)), isString(s) {}
+    LiteralNode(std::string t, bool s) : Node(NodeType::LITERAL), text(std::move(t)), isString(s) {}
 };
 
 struct ArrayAccessNode : Node {

@@ -16,18 +16,26 @@ public:
     std::vector<Token> tokenize();
 
 private:
-    std::string source;
+    std::string source;  // cut at the first NUL byte, which ends the text
     uint64_t pos = 0;
     int32_t line = 1;
     int32_t column = 1;
+    std::vector<Token> tokens;
 
-    char current() const;
-    char peek(uint64_t n) const;
+    unsigned char current() const;
+    unsigned char peek(uint64_t n) const;
     void advance();
+    void advanceBy(uint64_t n);
+    void emit(TokenType type, std::string text, int32_t tokenLine, int32_t tokenColumn);
+    bool previousIsOperand() const;
+    bool onlyBlanksUntilLineEnd(uint64_t offset) const;
+    bool joinLines();
     void skipWhitespace();
     void skipComment();
+    void skipToLineEnd();
     Token readString();
     Token readNumber();
     Token readIdentifier();
-    Token readHereDoc(char quote);
+    Token readHereDoc(unsigned char quote);
+    void readOperator();
 };
