@@ -6,13 +6,6 @@
 
 namespace {
 
-using FamilyRegistration = void (*)(VM&);
-
-// One line per family of built-ins.
-constexpr std::array<FamilyRegistration, 1> kFamilies{
-    registerCharsetBuiltins,
-};
-
 struct Alias {
     const char* alias;
     const char* target;
@@ -58,8 +51,10 @@ void registerAlias(VM& vm, const std::string& alias, const std::string& target) 
 }
 
 void registerAllBuiltins(VM& vm) {
-    for (FamilyRegistration family : kFamilies)
-        family(vm);
+    // One call per family of built-ins. Aliases come after every family, so
+    // each copies its target whichever family registers it.
+    registerCharsetBuiltins(vm);
+
     for (const Alias& a : kAliases)
         registerAlias(vm, a.alias, a.target);
     registerValueexBuiltins(vm);
