@@ -12,13 +12,7 @@ using nlohmann::json;
 using vemu_test::EngineSession;
 
 std::string sampleGhost() {
-    std::filesystem::path source;
-    if (const char* dir = std::getenv("TAVRA_SOURCE_DIR"); dir && *dir) {
-        source = dir;
-    } else {
-        source = std::filesystem::path(__FILE__).parent_path() / "../../../..";
-    }
-    return (source / "samples/ghost").lexically_normal().string();
+    return (std::filesystem::path(TAVRA_SOURCE_DIR) / "samples/ghost").lexically_normal().string();
 }
 
 std::string valueOf(const std::string& reply) {
