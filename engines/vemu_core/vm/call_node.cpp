@@ -1,0 +1,183 @@
+// Call nodes: the internal operators and the few names the interpreter
+// serves itself come first; everything else is a call by name.
+#include <string_view>
+#include <unordered_map>
+
+#include "pseudo_array.h"
+#include "vm.h"
+
+namespace {
+
+enum class CallKind {
+    General,
+    ArrayLiteral,
+    ArrayConcatAssign,
+    Range,
+    Index,
+    PostIncrement,
+    PostDecrement,
+    PreIncrement,
+    PreDecrement,
+    RangeAssign,
+    RangeConcatAssign,
+    Assign,
+    PlusAssign,
+    MinusAssign,
+    StarAssign,
+    SlashAssign,
+    PercentAssign,
+    ConcatAssign,
+    SetDelim,
+    GetDelim,
+    ArraySize,
+    Swap,
+};
+
+CallKind callKindOf(const std::string& name) {
+    static const std::unordered_map<std::string_view, CallKind> kinds = {
+        {"__array_literal__", CallKind::ArrayLiteral},
+        {"__array_concat_assign__", CallKind::ArrayConcatAssign},
+        {"__range__", CallKind::Range},
+        {"__index__", CallKind::Index},
+        {"__postinc__", CallKind::PostIncrement},
+        {"__postdec__", CallKind::PostDecrement},
+        {"__preinc__", CallKind::PreIncrement},
+        {"__predec__", CallKind::PreDecrement},
+        {"__range_assign__", CallKind::RangeAssign},
+        {"__range_concat_assign__", CallKind::RangeConcatAssign},
+        {"__assign__", CallKind::Assign},
+        {"__plus_assign__", CallKind::PlusAssign},
+        {"__minus_assign__", CallKind::MinusAssign},
+        {"__star_assign__", CallKind::StarAssign},
+        {"__slash_assign__", CallKind::SlashAssign},
+        {"__percent_assign__", CallKind::PercentAssign},
+        {"__concat_assign__", CallKind::ConcatAssign},
+        {"SETDELIM", CallKind::SetDelim},
+        {"GETDELIM", CallKind::GetDelim},
+        {"ARRAYSIZE", CallKind::ArraySize},
+        {"E.Swap", CallKind::Swap},
+    };
+    const auto it = kinds.find(name);
+    return it == kinds.end() ? CallKind::General : it->second;
+}
+
+const AST::VariableNode* asVariable(const AST::NodePtr& node) {
+    if (!node || node->kind != NodeType::VARIABLE) return nullptr;
+    return static_cast<const AST::VariableNode*>(node.get());
+}
+
+}  // namespace
+
+Value VM::evaluateCall(const AST::CallNode& node, bool keep) {
+    const size_t count = node.arguments.size();
+    switch (callKindOf(node.name)) {
+        case CallKind::ArrayLiteral: {
+            Value::Array elements;
+            elements.reserve(count);
+            for (const AST::NodePtr& arg : node.arguments)
+                elements.push_back(evaluate(arg.get()));
+            return Value(std::move(elements));
+        }
+        case CallKind::ArrayConcatAssign:
+            if (count >= 2 && asVariable(node.arguments[0])) {
+                return evaluateArrayConcatAssign(node, keep);
+            }
+            return Value();
+        case CallKind::Range:
+            return count == 3 || count == 4 ? evaluateRange(node) : Value();
+        case CallKind::Index:
+            return count == 2 ? evaluateIndex(node) : Value();
+        case CallKind::PostIncrement:
+            if (count == 1) return evaluateIncrement(node, true, 1, keep);
+            break;
+        case CallKind::PostDecrement:
+            if (count == 1) return evaluateIncrement(node, true, -1, keep);
+            break;
+        case CallKind::PreIncrement:
+            if (count == 1) return evaluateIncrement(node, false, 1, keep);
+            break;
+        case CallKind::PreDecrement:
+            if (count == 1) return evaluateIncrement(node, false, -1, keep);
+            break;
+        case CallKind::RangeAssign:
+            if (count == 4) return evaluateRangeAssign(node, false, keep);
+            break;
+        case CallKind::RangeConcatAssign:
+            if (count == 4) return evaluateRangeAssign(node, true, keep);
+            break;
+        case CallKind::Assign:
+            if (count == 2) return evaluateAssignOp(node, "=", keep);
+            break;
+        case CallKind::PlusAssign:
+            if (count == 2) return evaluateAssignOp(node, "+", keep);
+            break;
+        case CallKind::MinusAssign:
+            if (count == 2) return evaluateAssignOp(node, "-", keep);
+            break;
+        case CallKind::StarAssign:
+            if (count == 2) return evaluateAssignOp(node, "*", keep);
+            break;
+        case CallKind::SlashAssign:
+            if (count == 2) return evaluateAssignOp(node, "/", keep);
+            break;
+        case CallKind::PercentAssign:
+            if (count == 2) return evaluateAssignOp(node, "%", keep);
+            break;
+        case CallKind::ConcatAssign:
+            if (count == 2) return evaluateAssignOp(node, ",", keep);
+            break;
+        case CallKind::SetDelim:
+            if (count >= 2) {
+                const Value delimiter = evaluate(node.arguments[1].get());
+                const AST::VariableNode* variable = asVariable(node.arguments[0]);
+                if (variable && delimiter.type == ValueType::STRING && !delimiter.text.empty()) {
+                    setVariableDelimiter(variable->name, delimiter.text);
+                }
+                return Value();
+            }
+            break;
+        case CallKind::GetDelim:
+            if (count >= 1) {
+                const AST::VariableNode* variable = asVariable(node.arguments[0]);
+                return Value(variable ? variableDelimiter(variable->name) : std::string());
+            }
+            break;
+        case CallKind::ArraySize:
+            if (count == 1) {
+                const AST::VariableNode* variable = asVariable(node.arguments[0]);
+                const Value* stored = variable ? findVariable(variable->name) : nullptr;
+                if (stored && stored->type == ValueType::STRING) {
+                    const auto fields =
+                        pseudoArrayCount(stored->text, variableDelimiter(variable->name));
+                    return Value(static_cast<int64_t>(fields));
+                }
+            }
+            break;
+        case CallKind::Swap:
+            if (count == 2) return evaluateSwap(node);
+            break;
+        case CallKind::General:
+            break;
+    }
+    return evaluateGeneralCall(node);
+}
+
+Value VM::evaluateGeneralCall(const AST::CallNode& node) {
+    std::vector<Value> args;
+    args.reserve(node.arguments.size());
+    std::vector<ReferenceArgument> referenceArgs;
+    for (size_t i = 0; i < node.arguments.size(); ++i) {
+        if (auto target = tryResolveReference(node.arguments[i])) {
+            args.push_back(readReference(*target));
+            referenceArgs.push_back({i, std::move(*target)});
+        } else {
+            args.push_back(evaluate(node.arguments[i].get()));
+        }
+    }
+    // A call without a name takes nothing from the stack, so it must not
+    // leave anything there for an unrelated later call.
+    if (!referenceArgs.empty() && !node.name.empty()) {
+        pendingReferenceArgs.push_back(std::move(referenceArgs));
+    }
+    return execute(node.name, args);
+}

@@ -1,0 +1,241 @@
+// Calling a function by name: limits, built-ins before user functions,
+// frames and arguments, several declarations, by-reference write-back.
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "scope_exit.h"
+#include "vm.h"
+#include "vm_log.h"
+
+namespace {
+
+// Where one written argument landed in _argv.
+struct ArgumentSpan {
+    size_t start = 0;
+    size_t count = 0;
+    bool spread = false;
+};
+
+class RecursionDepthGuard {
+public:
+    explicit RecursionDepthGuard(int32_t& depth) : depth_(depth) { ++depth_; }
+    ~RecursionDepthGuard() { --depth_; }
+    RecursionDepthGuard(const RecursionDepthGuard&) = delete;
+    RecursionDepthGuard& operator=(const RecursionDepthGuard&) = delete;
+
+private:
+    int32_t& depth_;
+};
+
+using FunctionDepthGuard = RecursionDepthGuard;
+
+bool containsWord(const std::string& options, const char* word) {
+    return options.find(word) != std::string::npos;
+}
+
+const std::string& optionsOf(const VM::FunctionDecl& decl) {
+    static const std::string none;
+    return decl.node ? decl.node->options : none;
+}
+
+std::string quotedResult(const Value& result) {
+    std::string text = result.asString();
+    if (text.size() > 100) {
+        text.resize(100);
+        text += "...";
+    }
+    return "\"" + text + "\"";
+}
+
+// Several declarations of one name run in turn; their non-void results are
+// joined as text, or merged into one array under "array".
+Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
+    if (asArray) {
+        Value::Array merged;
+        for (Value& r : results) {
+            if (r.type == ValueType::ARRAY) {
+                merged.insert(merged.end(), std::make_move_iterator(r.array.begin()),
+                              std::make_move_iterator(r.array.end()));
+            } else {
+                merged.push_back(std::move(r));
+            }
+        }
+        return Value(std::move(merged));
+    }
+    std::string joined;
+    for (const Value& r : results)
+        joined += r.asString();
+    return Value(std::move(joined));
+}
+
+}  // namespace
+
+Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
+    const auto it = builtins.find(name);
+    if (it == builtins.end()) return Value();
+    return it->second(args);
+}
+
+Value VM::execute(const std::string& name, const std::vector<Value>& args) {
+    if (name.empty()) {
+        vmLog("[VM::execute] WARNING: Empty function name, returning void");
+        return Value();
+    }
+    RecursionDepthGuard depthGuard(callDepth);
+    // The time limit of a run counts from its outermost call, whatever that
+    // call is: a built-in called directly by the host is measured too.
+    if (callDepth == 1) executionStart = clock();
+
+    std::vector<ReferenceArgument> referenceArgs;
+    if (!pendingReferenceArgs.empty()) {
+        referenceArgs = std::move(pendingReferenceArgs.back());
+        pendingReferenceArgs.pop_back();
+    }
+
+    if (callDepth > kMaxCallDepth) {
+        vmLog("[VM::execute] ERROR: Maximum recursion depth (" + std::to_string(kMaxCallDepth) +
+              ") exceeded while calling: " + name);
+        return Value();
+    }
+    if (callDepth > 100 && callDepth % 100 == 0) {
+        vmLog("[VM::execute] WARNING: Recursion depth is " + std::to_string(callDepth) +
+              " while calling: " + name);
+    }
+    if (callDepth <= 2) {
+        vmLog("[VM::execute] [depth=" + std::to_string(callDepth) +
+              "] Looking for function: " + name);
+    }
+
+    if (builtins.count(name) != 0) {
+        if (callDepth > 1) return callBuiltin(name, args);
+        // Nothing encloses the outermost call: a break, continue or return
+        // that a built-in lets through (EVAL) ends here with void.
+        try {
+            return callBuiltin(name, args);
+        } catch (const BreakException&) {
+        } catch (const ContinueException&) {
+        } catch (const ReturnException&) {
+        }
+        return Value();
+    }
+
+    const auto found = functions.find(name);
+    if (found == functions.end() || found->second.empty()) {
+        vmLog("[VM::execute] WARNING: Function not found: \"" + name + "\", returning void");
+        return Value();
+    }
+    // Copies: the table may change while the call runs (DICUNLOAD,
+    // FUNCDECL_ERASE, ...); the copies keep their trees alive.
+    std::vector<FunctionDecl> selected;
+    for (const FunctionDecl& d : found->second) {
+        if (d.enabled) selected.push_back(d);
+    }
+    if (selected.empty()) {
+        vmLog("[VM::execute] WARNING: Function disabled: \"" + name + "\", returning void");
+        return Value();
+    }
+
+    FunctionDepthGuard functionDepthGuard(functionDepth);
+    if (functionDepthLimit >= 1 && functionDepth > functionDepthLimit) {
+        handleFunctionDepthLimit(name, selected.front());
+        return Value();
+    }
+
+    vmLog("[VM::execute] Found user function: " + name + " (" + std::to_string(selected.size()) +
+          " decl(s)), executing...");
+    const auto started = clock();
+    if (callDepth == 1) executionStart = started;
+
+    localFrames.emplace_back();
+    ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
+
+    Value::Array argv;
+    std::vector<ArgumentSpan> spans;
+    const bool hasReferences = !referenceArgs.empty();
+    for (const Value& arg : args) {
+        const size_t start = argv.size();
+        const bool spread = arg.type == ValueType::ARRAY;
+        if (spread) {
+            argv.insert(argv.end(), arg.array.begin(), arg.array.end());
+        } else {
+            argv.push_back(arg);
+        }
+        if (hasReferences) spans.push_back({start, argv.size() - start, spread});
+    }
+    const auto argc = static_cast<int64_t>(argv.size());
+    localFrames.back()["_argv"] = Value(std::move(argv));
+    localFrames.back()["_argc"] = Value(argc);
+
+    Value result;
+    try {
+        bool anyNonoverload = false;
+        for (const FunctionDecl& d : selected)
+            anyNonoverload = anyNonoverload || d.nonoverload;
+        if (selected.size() > 1 && !anyNonoverload) {
+            std::vector<Value> kept;
+            for (const FunctionDecl& d : selected) {
+                Value r = executeFunctionDecl(d);
+                if (!r.isVoid()) kept.push_back(std::move(r));
+            }
+            result =
+                joinDeclarationResults(kept, containsWord(optionsOf(selected.front()), "array"));
+        } else {
+            result = executeFunctionDecl(selected.front());
+        }
+    } catch (const BreakException&) {
+        result = Value();
+    } catch (const ContinueException&) {
+        result = Value();
+    }
+
+    if (hasReferences) {
+        const auto argvIt = localFrames.back().find("_argv");
+        if (argvIt != localFrames.back().end() && argvIt->second.type == ValueType::ARRAY) {
+            // Copied: a write-back may land in this very frame's variables.
+            const Value::Array written = argvIt->second.array;
+            const size_t n = written.size();
+            for (const ReferenceArgument& ref : referenceArgs) {
+                if (ref.argumentIndex >= spans.size()) continue;
+                const ArgumentSpan& span = spans[ref.argumentIndex];
+                if (span.spread) {
+                    const size_t from = std::min(span.start, n);
+                    const size_t to = std::min(span.start + span.count, n);
+                    writeReference(ref.target, Value(Value::Array(written.begin() + from,
+                                                                  written.begin() + to)));
+                } else if (span.start < n) {
+                    writeReference(ref.target, written[span.start]);
+                }
+            }
+        }
+    }
+
+    popFrameOnThrow.dismiss();
+    localFrames.pop_back();
+
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started).count();
+    std::string line = "[VM::execute] Function execution complete: " + name + " (took " +
+                       std::to_string(tookMs) + "ms)";
+    if (callDepth <= 3) line += " => " + quotedResult(result);
+    vmLog(line);
+    return result;
+}
+
+void VM::handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first) {
+    vmLog("[VM::execute] ERROR: function call depth limit (fncdepth " +
+          std::to_string(functionDepthLimit) + ") exceeded while calling: " + name);
+    const auto pathIt = sourcePaths.find(first.sourceId);
+    const std::string path = pathIt == sourcePaths.end() ? std::string() : pathIt->second;
+    static const std::string handler = "shiori.OnCallLimit";
+    if (name != handler && hasFunction(handler)) {
+        // The handler may call freely; the limit comes back however it ends.
+        const int32_t saved = functionDepthLimit;
+        functionDepthLimit = 0;
+        ScopeExit restore([this, saved] { functionDepthLimit = saved; });
+        execute(handler, {Value(path), Value("")});
+        return;
+    }
+    lastError = 97;
+    errorLog.push_back("E_E 97: function call depth limit exceeded: " + name);
+}

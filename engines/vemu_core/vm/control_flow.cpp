@@ -1,0 +1,110 @@
+// Loops, switch and case.
+#include <utility>
+
+#include "vm.h"
+
+namespace {
+
+// A foreach over a string: empty text gives nothing, an empty delimiter the
+// whole text, otherwise every occurrence splits (empty pieces kept).
+Value::Array splitForForeach(const std::string& text, const std::string& delimiter) {
+    Value::Array pieces;
+    if (text.empty()) return pieces;
+    if (delimiter.empty()) {
+        pieces.emplace_back(text);
+        return pieces;
+    }
+    size_t from = 0;
+    for (size_t at = text.find(delimiter); at != std::string::npos;
+         at = text.find(delimiter, from)) {
+        pieces.emplace_back(text.substr(from, at - from));
+        from = at + delimiter.size();
+    }
+    pieces.emplace_back(text.substr(from));
+    return pieces;
+}
+
+}  // namespace
+
+Value VM::evaluateWhile(const AST::WhileNode& node) {
+    Value last;
+    while (loopMayContinue() && evaluate(node.condition.get()).toBool()) {
+        try {
+            last = executeBlock(node.body);
+        } catch (const BreakException&) {
+            break;
+        } catch (const ContinueException&) {
+        }
+    }
+    return last;
+}
+
+Value VM::evaluateFor(const AST::ForNode& node) {
+    Value last;
+    if (node.init) evaluate(node.init.get(), false);
+    while (loopMayContinue()) {
+        if (node.condition && !evaluate(node.condition.get()).toBool()) break;
+        try {
+            last = executeBlock(node.body);
+        } catch (const BreakException&) {
+            break;
+        } catch (const ContinueException&) {
+        }
+        if (node.step) evaluate(node.step.get(), false);
+    }
+    return last;
+}
+
+Value VM::evaluateForeach(const AST::ForeachNode& node) {
+    Value collection = evaluate(node.collection.get());
+    if (collection.type == ValueType::STRING) {
+        const bool named = node.collection && node.collection->kind == NodeType::VARIABLE;
+        const std::string delimiter =
+            named ? variableDelimiter(static_cast<const AST::VariableNode&>(*node.collection).name)
+                  : defaultDelimiter;
+        collection = Value(splitForForeach(collection.text, delimiter));
+    }
+    // The pairs are fixed before the first run: the body may change the
+    // collection without changing what the loop visits.
+    std::vector<std::pair<Value, Value>> pairs;
+    if (collection.type == ValueType::DICT) {
+        pairs.reserve(collection.dict.size());
+        for (auto& [key, value] : collection.dict)
+            pairs.emplace_back(Value(key), std::move(value));
+    } else if (collection.type == ValueType::ARRAY) {
+        pairs.reserve(collection.array.size());
+        int64_t index = 0;
+        for (Value& value : collection.array)
+            pairs.emplace_back(Value(index++), std::move(value));
+    }
+    Value last;
+    for (auto& [key, value] : pairs) {
+        if (!loopMayContinue()) break;
+        if (!node.keyVar.empty()) setVariable(node.keyVar, std::move(key));
+        setVariable(node.valueVar, std::move(value));
+        try {
+            last = executeBlock(node.body);
+        } catch (const BreakException&) {
+            break;
+        } catch (const ContinueException&) {
+        }
+    }
+    return last;
+}
+
+Value VM::evaluateSwitch(const AST::SwitchNode& node, bool keep) {
+    const int32_t selected = evaluate(node.selector.get()).asInt();
+    if (selected < 0 || static_cast<size_t>(selected) >= node.alternatives.size()) return Value();
+    return evaluate(node.alternatives[static_cast<size_t>(selected)].get(), keep);
+}
+
+Value VM::evaluateCase(const AST::CaseNode& node) {
+    const Value subject = evaluate(node.subject.get());
+    for (const auto& clause : node.whenClauses) {
+        if (!clause) continue;
+        for (const AST::NodePtr& candidate : clause->values) {
+            if (subject == evaluate(candidate.get())) return executeBlock(clause->body);
+        }
+    }
+    return node.others.empty() ? Value() : executeBlock(node.others);
+}

@@ -1,0 +1,140 @@
+#include "element_access.h"
+
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pseudo_array.h"
+
+bool exceedsGrowthLimit(int64_t index, size_t length) {
+    if (index < 0) return false;
+    const auto i = static_cast<uint64_t>(index);
+    return i > length && i - length > kMaxElementGrowth;
+}
+
+const Value* vemuIndexedPeek(const Value& container, const Value& index, std::string_view delimiter,
+                             Value& scratch) {
+    if (container.type == ValueType::DICT) {
+        const auto it = container.dict.find(index.asString());
+        if (it != container.dict.end()) return &it->second;
+        scratch = Value();
+        return &scratch;
+    }
+    const int64_t i = index.asInt64();
+    switch (container.type) {
+        case ValueType::ARRAY:
+            if (i >= 0 && static_cast<uint64_t>(i) < container.array.size()) {
+                return &container.array[static_cast<size_t>(i)];
+            }
+            break;
+        case ValueType::INT:
+        case ValueType::REAL:
+            if (i == 0) return &container;
+            break;
+        case ValueType::STRING:
+            scratch = vemuElementGet(container, i, delimiter);
+            return &scratch;
+        default:
+            break;
+    }
+    scratch = Value();
+    return &scratch;
+}
+
+Value vemuIndexedGet(const Value& container, const Value& index, std::string_view delimiter) {
+    Value scratch;
+    const Value* found = vemuIndexedPeek(container, index, delimiter, scratch);
+    return found == &scratch ? std::move(scratch) : *found;
+}
+
+Value vemuElementGet(const Value& container, int64_t index, std::string_view delimiter) {
+    switch (container.type) {
+        case ValueType::STRING: {
+            if (index < 0) return Value();
+            const auto field =
+                pseudoArrayField(container.text, delimiter, static_cast<size_t>(index));
+            return field ? Value(std::string(*field)) : Value();
+        }
+        case ValueType::INT:
+        case ValueType::REAL:
+            return index == 0 ? container : Value();
+        case ValueType::ARRAY:
+            if (index < 0 || static_cast<uint64_t>(index) >= container.array.size()) return Value();
+            return container.array[static_cast<size_t>(index)];
+        default:
+            return Value();
+    }
+}
+
+void vemuIndexedSet(Value& container, const Value& index, Value value, std::string_view delimiter,
+                    bool lastLevel) {
+    if (container.type == ValueType::DICT) {
+        container.dict[index.asString()] = std::move(value);
+        return;
+    }
+    vemuElementSet(container, index.asInt64(), std::move(value), delimiter, lastLevel);
+}
+
+namespace {
+
+void setPseudoArrayField(Value& container, int64_t index, const Value& value,
+                         std::string_view delimiter) {
+    std::vector<std::string> fields = splitPseudoArray(container.text, delimiter);
+    if (exceedsGrowthLimit(index, fields.size())) return;
+    std::vector<std::string> inserted;
+    if (value.type == ValueType::ARRAY) {
+        inserted.reserve(value.array.size());
+        for (const Value& element : value.array)
+            inserted.push_back(element.asString());
+    } else {
+        inserted.push_back(value.asString());
+    }
+    if (index >= 0 && static_cast<uint64_t>(index) < fields.size()) {
+        const auto at = fields.begin() + index;
+        fields.insert(fields.erase(at), std::make_move_iterator(inserted.begin()),
+                      std::make_move_iterator(inserted.end()));
+    } else {
+        if (index >= 0) fields.resize(static_cast<size_t>(index));
+        fields.insert(fields.end(), std::make_move_iterator(inserted.begin()),
+                      std::make_move_iterator(inserted.end()));
+    }
+    container = Value(joinPseudoArray(fields, delimiter));
+}
+
+void appendTo(Value::Array& list, Value value, bool spread) {
+    if (spread) {
+        list.insert(list.end(), std::make_move_iterator(value.array.begin()),
+                    std::make_move_iterator(value.array.end()));
+    } else {
+        list.push_back(std::move(value));
+    }
+}
+
+}  // namespace
+
+void vemuElementSet(Value& container, int64_t index, Value value, std::string_view delimiter,
+                    bool lastLevel) {
+    if (container.type == ValueType::STRING) {
+        setPseudoArrayField(container, index, value, delimiter);
+        return;
+    }
+    const size_t length = container.type == ValueType::ARRAY ? container.array.size() : 1;
+    if (exceedsGrowthLimit(index, length)) return;
+    if (container.type != ValueType::ARRAY) container = Value(Value::Array{Value()});
+    Value::Array& list = container.array;
+    const bool spread = lastLevel && value.type == ValueType::ARRAY;
+    if (index >= 0 && static_cast<uint64_t>(index) < list.size()) {
+        Value& slot = list[static_cast<size_t>(index)];
+        if (slot.type == ValueType::ARRAY || slot.type == ValueType::DICT || !spread) {
+            slot = std::move(value);
+            return;
+        }
+        const auto at = list.erase(list.begin() + index);
+        list.insert(at, std::make_move_iterator(value.array.begin()),
+                    std::make_move_iterator(value.array.end()));
+        return;
+    }
+    if (index >= 0) list.resize(static_cast<size_t>(index));
+    appendTo(list, std::move(value), spread);
+}

@@ -1,0 +1,29 @@
+// Reading and writing one element of any kind of value: arrays by position,
+// dictionaries by the index's text, strings as pseudo-arrays, and a number
+// as a one-element list of itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "value.h"
+
+// True when writing at `index` would grow a list of `length` further than
+// kMaxElementGrowth positions. Negative indexes append and are never limited.
+bool exceedsGrowthLimit(int64_t index, size_t length);
+
+Value vemuIndexedGet(const Value& container, const Value& index, std::string_view delimiter);
+Value vemuElementGet(const Value& container, int64_t index, std::string_view delimiter);
+
+// As vemuIndexedGet, but points into `container` when the element is stored
+// there; otherwise the element is built in `scratch` and that is returned.
+const Value* vemuIndexedPeek(const Value& container, const Value& index, std::string_view delimiter,
+                             Value& scratch);
+
+// `lastLevel` marks the innermost level of a write, where an array value is
+// spread into the list instead of becoming one element.
+void vemuIndexedSet(Value& container, const Value& index, Value value, std::string_view delimiter,
+                    bool lastLevel);
+void vemuElementSet(Value& container, int64_t index, Value value, std::string_view delimiter,
+                    bool lastLevel);

@@ -1,0 +1,234 @@
+// Element targets and the internal assignment operators: plain and compound
+// assignment to variables and elements, ",=" on arrays, ++ and --.
+#include <utility>
+
+#include "element_access.h"
+#include "vm.h"
+
+namespace {
+
+const AST::VariableNode* asVariable(const AST::NodePtr& node) {
+    if (!node || node->kind != NodeType::VARIABLE) return nullptr;
+    return static_cast<const AST::VariableNode*>(node.get());
+}
+
+bool isIndexCall(const AST::Node* node) {
+    if (!node || node->kind != NodeType::CALL) return false;
+    const auto* call = static_cast<const AST::CallNode*>(node);
+    return call->name == "__index__" && call->arguments.size() == 2;
+}
+
+void appendElements(Value::Array& list, Value value) {
+    if (value.type == ValueType::ARRAY) {
+        list.insert(list.end(), std::make_move_iterator(value.array.begin()),
+                    std::make_move_iterator(value.array.end()));
+    } else {
+        list.push_back(std::move(value));
+    }
+}
+
+// Writes `value` at indices[level..] below `container`. Array elements in
+// range and existing dictionary entries are updated where they lie; any
+// other level is read out, updated and written back as a whole.
+void writeLevel(Value& container, const std::vector<Value>& indices, size_t level, Value value,
+                std::string_view delimiter) {
+    const Value& index = indices[level];
+    if (level + 1 == indices.size()) {
+        vemuIndexedSet(container, index, std::move(value), delimiter, true);
+        return;
+    }
+    if (container.type == ValueType::ARRAY) {
+        const int64_t i = index.asInt64();
+        if (i >= 0 && static_cast<uint64_t>(i) < container.array.size()) {
+            writeLevel(container.array[static_cast<size_t>(i)], indices, level + 1,
+                       std::move(value), ",");
+            return;
+        }
+    } else if (container.type == ValueType::DICT && index.type != ValueType::ARRAY) {
+        // (An array index would draw a random key twice; it takes the long way.)
+        writeLevel(container.dict[index.asString()], indices, level + 1, std::move(value), ",");
+        return;
+    }
+    Value inner = vemuIndexedGet(container, index, delimiter);
+    writeLevel(inner, indices, level + 1, std::move(value), ",");
+    vemuIndexedSet(container, index, std::move(inner), delimiter, false);
+}
+
+}  // namespace
+
+std::optional<VM::ElementLvalue> VM::resolveElementLvalue(const AST::NodePtr& node) {
+    std::vector<const AST::Node*> outerIndexes;  // innermost call first
+    const AST::Node* current = node.get();
+    while (isIndexCall(current)) {
+        const auto* call = static_cast<const AST::CallNode*>(current);
+        outerIndexes.push_back(call->arguments[1].get());
+        current = call->arguments[0].get();
+    }
+    if (!current || current->kind != NodeType::ARRAY_ACCESS) return std::nullopt;
+    const auto* access = static_cast<const AST::ArrayAccessNode*>(current);
+    ElementLvalue target;
+    target.name = access->name;
+    target.indices.reserve(outerIndexes.size() + 1);
+    target.indices.push_back(evaluate(access->index.get()));
+    for (auto it = outerIndexes.rbegin(); it != outerIndexes.rend(); ++it) {
+        target.indices.push_back(evaluate(*it));
+    }
+    return target;
+}
+
+const Value* VM::peekElement(const ElementLvalue& target, Value& scratch) {
+    const Value* current = findVariable(target.name);
+    if (!current) {
+        scratch = Value();
+        return &scratch;
+    }
+    Value spare;
+    for (size_t level = 0; level < target.indices.size(); ++level) {
+        const std::string delimiter = level == 0 && current->type == ValueType::STRING
+                                          ? variableDelimiter(target.name)
+                                          : std::string(",");
+        // The buffers only ever hold void or a string field, which no deeper
+        // level points into; alternating keeps the one being read intact.
+        Value& buffer = current == &scratch ? spare : scratch;
+        current = vemuIndexedPeek(*current, target.indices[level], delimiter, buffer);
+    }
+    if (current == &spare) {
+        scratch = std::move(spare);
+        return &scratch;
+    }
+    return current;
+}
+
+Value VM::readElementLvalue(const ElementLvalue& target) {
+    Value scratch;
+    const Value* found = peekElement(target, scratch);
+    return found == &scratch ? std::move(scratch) : *found;
+}
+
+Value* VM::directElementSlot(const ElementLvalue& target) {
+    Value* current = findVariable(target.name);
+    for (const Value& index : target.indices) {
+        if (!current) return nullptr;
+        if (current->type == ValueType::ARRAY) {
+            const int64_t i = index.asInt64();
+            if (i < 0 || static_cast<uint64_t>(i) >= current->array.size()) return nullptr;
+            current = &current->array[static_cast<size_t>(i)];
+        } else if (current->type == ValueType::DICT && index.type != ValueType::ARRAY) {
+            const auto it = current->dict.find(index.asString());
+            if (it == current->dict.end()) return nullptr;
+            current = &it->second;
+        } else {
+            return nullptr;
+        }
+    }
+    return current;
+}
+
+void VM::writeElementLvalue(const ElementLvalue& target, Value value) {
+    if (target.indices.empty()) {
+        setVariable(target.name, std::move(value));
+        return;
+    }
+    Value& stored = variableSlot(target.name);
+    const std::string delimiter =
+        stored.type == ValueType::STRING ? variableDelimiter(target.name) : std::string(",");
+    writeLevel(stored, target.indices, 0, std::move(value), delimiter);
+}
+
+Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep) {
+    std::optional<ElementLvalue> target = resolveElementLvalue(node.arguments[0]);
+    if (!target) {
+        const AST::VariableNode* variable = asVariable(node.arguments[0]);
+        if (!variable) {
+            evaluate(node.arguments[1].get(), false);
+            return Value();
+        }
+        target = ElementLvalue{variable->name, {}};
+    }
+    Value value = evaluate(node.arguments[1].get());
+    if (op == "=") {
+        if (!keep) {
+            writeElementLvalue(*target, std::move(value));
+            return Value();
+        }
+        writeElementLvalue(*target, value);
+        return value;
+    }
+    const bool whole = target->indices.empty();
+    // In place where the stored value is updated exactly as a rewrite would.
+    if (op == "+") {
+        Value* stored = whole ? findVariable(target->name) : directElementSlot(*target);
+        if (stored && stored->type == ValueType::STRING) {
+            stored->text += value.asString();
+            return keep ? *stored : Value();
+        }
+    } else if (op == "," && whole) {
+        Value* stored = findVariable(target->name);
+        if (stored && stored->type == ValueType::ARRAY) {
+            appendElements(stored->array, std::move(value));
+            return keep ? *stored : Value();
+        }
+    }
+    Value current = readElementLvalue(*target);
+    Value updated;
+    if (op != ",") {
+        updated = evaluateBinaryOp(op, current, value);
+    } else if (!whole) {
+        Value::Array joined;
+        appendElements(joined, std::move(current));
+        appendElements(joined, std::move(value));
+        updated = Value(std::move(joined));
+    } else {
+        std::string text = current.asString();
+        text += value.asString();
+        updated = Value(std::move(text));
+    }
+    if (!keep) {
+        writeElementLvalue(*target, std::move(updated));
+        return Value();
+    }
+    writeElementLvalue(*target, updated);
+    return updated;
+}
+
+Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
+    const std::string& name = static_cast<const AST::VariableNode&>(*node.arguments[0]).name;
+    if (isSideEffectFree(node.arguments[1].get())) {
+        // Nothing the value does can touch the variable: append where it lies.
+        Value value = evaluate(node.arguments[1].get());
+        Value& stored = variableSlot(name);
+        if (stored.type != ValueType::ARRAY) stored = Value(Value::Array{});
+        appendElements(stored.array, std::move(value));
+        return keep ? stored : Value();
+    }
+    Value current = getVariable(name);
+    if (current.type != ValueType::ARRAY) current = Value(Value::Array{});
+    appendElements(current.array, evaluate(node.arguments[1].get()));
+    if (!keep) {
+        setVariable(name, std::move(current));
+        return Value();
+    }
+    setVariable(name, current);
+    return current;
+}
+
+Value VM::evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta, bool keep) {
+    const AST::VariableNode* variable = asVariable(node.arguments[0]);
+    if (!variable) return evaluate(node.arguments[0].get(), keep);
+    Value* stored = findVariable(variable->name);
+    if (stored && stored->type == ValueType::INT) {
+        const int64_t before = stored->integer;
+        const auto after =
+            static_cast<int64_t>(static_cast<uint64_t>(before) + static_cast<uint64_t>(delta));
+        stored->integer = after;
+        return keep ? Value(post ? before : after) : Value();
+    }
+    Value before = stored ? *stored : Value();
+    Value after = evaluateBinaryOp("+", before, Value(delta));
+    if (post) {
+        setVariable(variable->name, std::move(after));
+        return before;
+    }
+    setVariable(variable->name, after);
+    return after;
+}

@@ -1,0 +1,259 @@
+// Node evaluation: the dispatch on node kind, the time limit, and the plain
+// expression nodes (variables, literals, elements, operators, parallel).
+#include <chrono>
+#include <random>
+
+#include "element_access.h"
+#include "number_literal.h"
+#include "rng.h"
+#include "vm.h"
+#include "vm_log.h"
+
+Value VM::executeNode(const AST::NodePtr& node) {
+    return evaluate(node.get());
+}
+
+bool VM::timeLimitExceeded() const {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock() - executionStart).count();
+    return elapsed > kExecutionTimeLimitMs;
+}
+
+bool VM::checkTimeLimit() {
+    if (!timeLimitExceeded()) return false;
+    vmLog("[VM::executeNode] ERROR: Execution timeout (" + std::to_string(kExecutionTimeLimitMs) +
+          "ms) exceeded. Aborting...");
+    return true;
+}
+
+// Checked by every loop before each iteration, so that a loop ends once the
+// time is over even when nothing in it would evaluate a node.
+bool VM::loopMayContinue() {
+    return callDepth <= 0 || !checkTimeLimit();
+}
+
+Value VM::evaluate(const AST::Node* node, bool keep) {
+    if (!node) return Value();
+    if (callDepth > 0 && checkTimeLimit()) return Value();
+    switch (node->kind) {
+        case NodeType::BLOCK:
+            return executeBlock(static_cast<const AST::BlockNode*>(node)->statements);
+        case NodeType::RETURN: {
+            const auto* ret = static_cast<const AST::ReturnNode*>(node);
+            throw ReturnException{evaluate(ret->value.get())};
+        }
+        case NodeType::ASSIGNMENT:
+            return evaluateAssignment(*static_cast<const AST::AssignmentNode*>(node), keep);
+        case NodeType::IF: {
+            const auto* n = static_cast<const AST::IfNode*>(node);
+            return evaluate(n->condition.get()).toBool() ? executeBlock(n->thenBranch)
+                                                         : executeBlock(n->elseBranch);
+        }
+        case NodeType::WHILE:
+            return evaluateWhile(*static_cast<const AST::WhileNode*>(node));
+        case NodeType::FOR:
+            return evaluateFor(*static_cast<const AST::ForNode*>(node));
+        case NodeType::FOREACH:
+            return evaluateForeach(*static_cast<const AST::ForeachNode*>(node));
+        case NodeType::SWITCH:
+            return evaluateSwitch(*static_cast<const AST::SwitchNode*>(node), keep);
+        case NodeType::CASE:
+            return evaluateCase(*static_cast<const AST::CaseNode*>(node));
+        case NodeType::BREAK:
+            throw BreakException{};
+        case NodeType::CONTINUE:
+            throw ContinueException{};
+        case NodeType::VOID:
+            evaluate(static_cast<const AST::VoidNode*>(node)->expression.get(), false);
+            return Value();
+        case NodeType::BINARY_OP: {
+            const auto* n = static_cast<const AST::BinaryOpNode*>(node);
+            const bool leftInPlace =
+                n->left && n->left->kind == NodeType::VARIABLE && isSideEffectFree(n->right.get());
+            const Operand left = evaluateOperand(n->left.get(), leftInPlace);
+            const Operand right = evaluateOperand(n->right.get(), true);
+            return evaluateBinaryOp(n->op, left.get(), right.get());
+        }
+        case NodeType::UNARY_OP: {
+            const auto* n = static_cast<const AST::UnaryOpNode*>(node);
+            const Operand operand = evaluateOperand(n->operand.get(), true);
+            return evaluateUnaryOp(n->op, operand.get());
+        }
+        case NodeType::TERNARY: {
+            const auto* n = static_cast<const AST::TernaryNode*>(node);
+            return evaluate(n->condition.get()).toBool() ? evaluate(n->thenExpr.get(), keep)
+                                                         : evaluate(n->elseExpr.get(), keep);
+        }
+        case NodeType::CALL:
+            return evaluateCall(*static_cast<const AST::CallNode*>(node), keep);
+        case NodeType::VARIABLE:
+            return evaluateVariable(*static_cast<const AST::VariableNode*>(node));
+        case NodeType::LITERAL:
+            return evaluateLiteral(*static_cast<const AST::LiteralNode*>(node));
+        case NodeType::ARRAY_ACCESS:
+            return evaluateArrayAccess(*static_cast<const AST::ArrayAccessNode*>(node));
+        case NodeType::PARALLEL:
+            return evaluateParallel(*static_cast<const AST::ParallelNode*>(node));
+        default:  // function, when clause, "--" and unknown kinds
+            return Value();
+    }
+}
+
+bool VM::isSideEffectFree(const AST::Node* node, int depth) const {
+    // Conservative and shallow: true only when evaluating the node can
+    // neither run script code nor change a variable.
+    if (!node || depth > 4) return false;
+    switch (node->kind) {
+        case NodeType::LITERAL: {
+            const auto* n = static_cast<const AST::LiteralNode*>(node);
+            return !n->isString || n->text.find('%') == std::string::npos;
+        }
+        case NodeType::VARIABLE: {
+            const Value* v = findVariable(static_cast<const AST::VariableNode*>(node)->name);
+            return v && !v->isVoid();
+        }
+        case NodeType::ARRAY_ACCESS: {
+            const auto* n = static_cast<const AST::ArrayAccessNode*>(node);
+            const Value* v = findVariable(n->name);
+            return v && !v->isVoid() && isSideEffectFree(n->index.get(), depth + 1);
+        }
+        case NodeType::BINARY_OP: {
+            const auto* n = static_cast<const AST::BinaryOpNode*>(node);
+            return isSideEffectFree(n->left.get(), depth + 1) &&
+                   isSideEffectFree(n->right.get(), depth + 1);
+        }
+        case NodeType::UNARY_OP:
+            return isSideEffectFree(static_cast<const AST::UnaryOpNode*>(node)->operand.get(),
+                                    depth + 1);
+        default:
+            return false;
+    }
+}
+
+VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree) {
+    Operand result;
+    // A stored variable or array element can be read in place when nothing
+    // evaluated after it can change it before it is used; otherwise it is
+    // copied as usual. The time limit is checked as evaluating would.
+    if (laterSideEffectFree && node && node->kind == NodeType::VARIABLE) {
+        const Value* stored = findVariable(static_cast<const AST::VariableNode*>(node)->name);
+        if (stored && !stored->isVoid()) {
+            if (callDepth > 0 && checkTimeLimit()) return result;
+            result.stored = stored;
+            return result;
+        }
+    }
+    if (laterSideEffectFree && node && node->kind == NodeType::ARRAY_ACCESS) {
+        if (callDepth > 0 && checkTimeLimit()) return result;
+        const auto& access = static_cast<const AST::ArrayAccessNode&>(*node);
+        const Value index = evaluate(access.index.get());
+        const Value* stored = findVariable(access.name);
+        if (stored && stored->type == ValueType::ARRAY) {
+            const int32_t position = index.asInt();
+            if (position >= 0 && static_cast<size_t>(position) < stored->array.size()) {
+                result.stored = &stored->array[static_cast<size_t>(position)];
+            }
+            return result;
+        }
+        result.own = elementOf(access, index);
+        return result;
+    }
+    result.own = evaluate(node);
+    return result;
+}
+
+Value VM::evaluateVariable(const AST::VariableNode& node) {
+    const Value* stored = findVariable(node.name);
+    if (stored && !stored->isVoid()) return *stored;
+    // An unset name that names a function is a call of it.
+    if (functions.count(node.name) != 0 || builtins.count(node.name) != 0) {
+        return execute(node.name, {});
+    }
+    return Value();
+}
+
+Value VM::evaluateLiteral(const AST::LiteralNode& node) {
+    if (node.isString) return Value(interpolateString(node.text));
+    return parseNumberLiteral(node.text);
+}
+
+Value VM::evaluateArrayAccess(const AST::ArrayAccessNode& node) {
+    const Value index = evaluate(node.index.get());
+    return elementOf(node, index);
+}
+
+Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {
+    const int32_t position = index.asInt();
+    const Value* stored = findVariable(node.name);
+    if (stored && !stored->isVoid()) {
+        if (stored->type == ValueType::ARRAY) {
+            if (position < 0 || static_cast<size_t>(position) >= stored->array.size()) {
+                return Value();
+            }
+            return stored->array[static_cast<size_t>(position)];
+        }
+        const std::string delimiter =
+            stored->type == ValueType::STRING ? variableDelimiter(node.name) : std::string();
+        return vemuIndexedGet(*stored, index, delimiter);
+    }
+    if (node.name == "reference") {
+        if (position >= 0 && static_cast<size_t>(position) < references.size()) {
+            return references[static_cast<size_t>(position)];
+        }
+    }
+    if (functions.count(node.name) != 0 || builtins.count(node.name) != 0) {
+        Value result = execute(node.name, {});
+        if (result.type == ValueType::ARRAY && position >= 0 &&
+            static_cast<size_t>(position) < result.array.size()) {
+            return std::move(result.array[static_cast<size_t>(position)]);
+        }
+    }
+    return Value();
+}
+
+Value VM::evaluateParallel(const AST::ParallelNode& node) {
+    Value v = evaluate(node.expression.get());
+    if (v.type != ValueType::ARRAY) return v;
+    if (v.array.empty()) return Value();
+    std::uniform_int_distribution<uint64_t> pick(0, v.array.size() - 1);
+    const uint64_t chosen = pick(vemu_rng::engine());
+    lastSelectIndex = static_cast<int32_t>(chosen);
+    return std::move(v.array[static_cast<size_t>(chosen)]);
+}
+
+Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
+    if (!keep && tryAppendInPlace(node)) return Value();
+    Value value = evaluate(node.value.get());
+    if (node.name.rfind("SHIORI3FW", 0) == 0) {
+        vmLog("[VM::assign] " + node.name + " = \"" + value.asString().substr(0, 50) + "\"");
+    }
+    if (!keep) {
+        setVariable(node.name, std::move(value));
+        return Value();
+    }
+    setVariable(node.name, value);
+    return value;
+}
+
+// The statement x = x + y (also written x += y) on a string x appends in
+// place instead of copying x twice. Taken only when y can change nothing, so
+// the order of reads and writes is unchanged.
+bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
+    if (!node.value || node.value->kind != NodeType::BINARY_OP) return false;
+    const auto* sum = static_cast<const AST::BinaryOpNode*>(node.value.get());
+    if (sum->op != "+" || !sum->left || sum->left->kind != NodeType::VARIABLE ||
+        static_cast<const AST::VariableNode&>(*sum->left).name != node.name ||
+        node.name.rfind("SHIORI3FW", 0) == 0) {
+        return false;
+    }
+    Value* target = findVariable(node.name);
+    if (!target || target->type != ValueType::STRING || !isSideEffectFree(sum->right.get())) {
+        return false;
+    }
+    // The sum and the read of x are not evaluated as nodes here; the time
+    // limit they would have checked is checked once for both.
+    if (callDepth > 0 && timeLimitExceeded()) return false;
+    const Value right = evaluate(sum->right.get());
+    target->text += right.asString();
+    return true;
+}

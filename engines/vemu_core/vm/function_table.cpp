@@ -1,0 +1,121 @@
+// Construction, sources and the user function table.
+#include <algorithm>
+
+#include "vm.h"
+
+namespace {
+
+bool containsWord(const std::string& options, const char* word) {
+    return options.find(word) != std::string::npos;
+}
+
+// The file name: what follows the last "/" or "\".
+std::string_view fileNameOf(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+VM::VM() {
+    registerBuiltins();
+}
+
+VM::~VM() = default;
+
+int32_t VM::beginSource(const std::string& path) {
+    const int32_t id = nextSourceId++;
+    currentSourceId = id;
+    if (!path.empty()) sourcePaths[id] = path;
+    return id;
+}
+
+void VM::registerFunction(const std::string& name, std::shared_ptr<AST::FunctionNode> node) {
+    FunctionDecl decl;
+    const std::string options = node ? node->options : std::string();
+    decl.node = std::move(node);
+    decl.sourceId = currentSourceId;
+    decl.order = nextDeclOrder++;
+    decl.nonoverload = containsWord(options, "nonoverload");
+    decl.when = containsWord(options, "when");
+    std::vector<FunctionDecl>& list = functions[name];
+    const bool replaces =
+        decl.nonoverload ||
+        std::any_of(list.begin(), list.end(), [](const FunctionDecl& d) { return d.nonoverload; });
+    if (replaces) list.clear();
+    list.push_back(std::move(decl));
+}
+
+void VM::unloadSource(int32_t id) {
+    if (id < 1) return;
+    for (auto it = functions.begin(); it != functions.end();) {
+        std::vector<FunctionDecl>& list = it->second;
+        const size_t before = list.size();
+        std::erase_if(list, [id](const FunctionDecl& d) { return d.sourceId == id; });
+        if (list.empty() && before != 0) {
+            it = functions.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    sourcePaths.erase(id);
+}
+
+int32_t VM::findSource(const std::string& path) const {
+    if (path.empty()) return -1;
+    const std::string_view wanted = fileNameOf(path);
+    for (const auto& [id, recorded] : sourcePaths) {
+        if (fileNameOf(recorded) == wanted) return id;
+    }
+    return -1;
+}
+
+bool VM::hasFunction(const std::string& name) const {
+    const auto it = functions.find(name);
+    if (it == functions.end()) return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [](const FunctionDecl& d) { return d.enabled; });
+}
+
+bool VM::undefFunction(const std::string& name) {
+    const auto it = functions.find(name);
+    if (it == functions.end()) return false;
+    bool wasEnabled = false;
+    for (FunctionDecl& d : it->second) {
+        wasEnabled = wasEnabled || d.enabled;
+        d.enabled = false;
+    }
+    return wasEnabled;
+}
+
+bool VM::funcDeclRead(const std::string& name, std::string& options) const {
+    const auto it = functions.find(name);
+    if (it == functions.end() || it->second.empty()) return false;
+    const FunctionDecl& first = it->second.front();
+    options = first.node ? first.node->options : std::string();
+    return true;
+}
+
+bool VM::funcDeclWrite(const std::string& name, const std::string& options) {
+    const auto it = functions.find(name);
+    if (it == functions.end() || it->second.empty()) return false;
+    FunctionDecl& first = it->second.front();
+    if (first.node) first.node->options = options;
+    first.nonoverload = containsWord(options, "nonoverload");
+    first.when = containsWord(options, "when");
+    return true;
+}
+
+bool VM::funcDeclErase(const std::string& name) {
+    return functions.erase(name) > 0;
+}
+
+void VM::setMaxFunctionDepth(int32_t n) {
+    if (n < 0) {
+        functionDepthLimit = kDefaultFunctionDepthLimit;
+    } else if (n == 1) {
+        functionDepthLimit = 2;
+    } else {
+        functionDepthLimit = n;
+    }
+}

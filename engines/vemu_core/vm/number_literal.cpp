@@ -1,0 +1,58 @@
+#include "number_literal.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+Value parseHex(const std::string& digits) {
+    uint64_t value = 0;
+    bool any = false;
+    for (char c : digits) {
+        const int d = hexDigit(c);
+        if (d < 0) break;
+        any = true;
+        value = value * 16 + static_cast<uint64_t>(d);
+        if (value > INT32_MAX) return Value(int64_t{0});
+    }
+    return Value(any ? static_cast<int64_t>(value) : int64_t{0});
+}
+
+Value parseDecimal(const std::string& text) {
+    uint64_t value = 0;
+    bool any = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') break;
+        any = true;
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) return Value(int64_t{0});
+        value = value * 10 + digit;
+    }
+    return Value(any ? static_cast<int64_t>(value) : int64_t{0});
+}
+
+Value parseReal(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || errno == ERANGE) return Value(int64_t{0});
+    return Value(d);
+}
+
+}  // namespace
+
+Value parseNumberLiteral(const std::string& text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        return parseHex(text.substr(2));
+    }
+    if (text.find('.') != std::string::npos) return parseReal(text);
+    return parseDecimal(text);
+}

@@ -1,0 +1,132 @@
+// How a function body becomes one value: every statement whose value is an
+// output candidate joins the current section, "--" closes a section, and
+// each section contributes one candidate picked at random.
+#include <random>
+
+#include "output_suppression.h"
+#include "rng.h"
+#include "vm.h"
+
+namespace {
+
+class SectionPicker {
+public:
+    void add(Value v) { candidates_.push_back(std::move(v)); }
+
+    void close() {
+        if (candidates_.empty()) return;
+        std::uniform_int_distribution<uint64_t> pick(0, candidates_.size() - 1);
+        Value& chosen = candidates_[static_cast<size_t>(pick(vemu_rng::engine()))];
+        if (!hasResult_) {
+            result_ = std::move(chosen);
+            hasResult_ = true;
+        } else if (result_.type == ValueType::STRING) {
+            result_.text += chosen.asString();
+        } else {
+            std::string joined = result_.asString();
+            joined += chosen.asString();
+            result_ = Value(std::move(joined));
+        }
+        candidates_.clear();
+    }
+
+    Value take() { return hasResult_ ? std::move(result_) : Value(); }
+
+private:
+    std::vector<Value> candidates_;
+    Value result_;
+    bool hasResult_ = false;
+};
+
+bool containsWord(const std::string& options, const char* word) {
+    return options.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+Value VM::executeBlock(const AST::NodeList& statements) {
+    SectionPicker sections;
+    for (const AST::NodePtr& statement : statements) {
+        if (!statement) continue;
+        if (statement->kind == NodeType::COMBINE) {
+            sections.close();
+            continue;
+        }
+        if (statement->kind == NodeType::RETURN) {
+            const auto& ret = static_cast<const AST::ReturnNode&>(*statement);
+            if (ret.value) {
+                Value v = evaluate(ret.value.get());
+                if (!v.isVoid()) sections.add(std::move(v));
+            }
+            sections.close();
+            throw ReturnException{sections.take()};
+        }
+        if (isOutputSuppressedNode(statement.get())) {
+            evaluate(statement.get(), false);
+            continue;
+        }
+        Value v = evaluate(statement.get());
+        if (!v.isVoid()) sections.add(std::move(v));
+    }
+    sections.close();
+    return sections.take();
+}
+
+Value VM::executeFunctionDecl(const FunctionDecl& decl) {
+    if (!decl.node) return Value();
+    // The tree stays alive through `decl` even if the table changes meanwhile.
+    const std::shared_ptr<AST::FunctionNode> node = decl.node;
+    const bool asArray = containsWord(node->options, "array");
+    const bool sequential = containsWord(node->options, "sequential");
+
+    if (!asArray && !sequential) {
+        Value result;
+        try {
+            result = executeBlock(node->body);
+        } catch (ReturnException& r) {
+            result = std::move(r.value);
+        }
+        if (containsWord(node->options, "void")) result = Value();
+        lastOutputCount = 1;
+        return result;
+    }
+
+    // Collecting: every candidate counts, sections mean nothing.
+    Value::Array items;
+    try {
+        for (const AST::NodePtr& statement : node->body) {
+            if (statement && statement->kind == NodeType::PARALLEL) {
+                const auto& parallel = static_cast<const AST::ParallelNode&>(*statement);
+                Value v = evaluate(parallel.expression.get());
+                if (v.type == ValueType::ARRAY) {
+                    items.insert(items.end(), std::make_move_iterator(v.array.begin()),
+                                 std::make_move_iterator(v.array.end()));
+                } else if (!v.isVoid()) {
+                    items.push_back(std::move(v));
+                }
+                continue;
+            }
+            if (isOutputSuppressedNode(statement.get())) {
+                evaluate(statement.get(), false);
+                continue;
+            }
+            Value v = evaluate(statement.get());
+            if (v.isVoid()) continue;
+            if (asArray && v.type == ValueType::ARRAY) {
+                items.insert(items.end(), std::make_move_iterator(v.array.begin()),
+                             std::make_move_iterator(v.array.end()));
+            } else {
+                items.push_back(std::move(v));
+            }
+        }
+    } catch (ReturnException& r) {
+        items.clear();
+        items.push_back(std::move(r.value));
+    }
+    lastOutputCount = static_cast<int32_t>(items.size());
+    if (asArray) return Value(std::move(items));
+    std::string joined;
+    for (const Value& item : items)
+        joined += item.asString();
+    return Value(std::move(joined));
+}

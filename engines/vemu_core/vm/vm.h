@@ -1,0 +1,225 @@
+// The interpreter: function table, variables and frames, delimiters, the
+// built-in table, error state and the limits of a run. One instance per
+// load, used by one thread. Fields are public because the built-ins read and
+// write them directly.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ast.h"
+#include "value.h"
+
+class VMCallback;
+
+// A built-in: the evaluated arguments in, one value out.
+using BuiltinFunction = std::function<Value(const std::vector<Value>&)>;
+
+class VM {
+public:
+    // One declaration of a user function. Held by value; it co-owns its tree,
+    // so a call in progress keeps its declarations alive whatever happens to
+    // the table meanwhile.
+    struct FunctionDecl {
+        std::shared_ptr<AST::FunctionNode> node;
+        int32_t sourceId = 0;
+        int32_t order = 0;
+        bool enabled = true;
+        bool nonoverload = false;
+        bool when = false;
+    };
+
+    // The place a by-reference argument stands for.
+    struct RefTarget {
+        std::string name;
+        std::vector<int32_t> indices;  // outermost first; empty for the whole variable
+        bool isLocal = false;
+        size_t frameIndex = 0;
+    };
+
+    struct ReferenceArgument {
+        size_t argumentIndex = 0;
+        RefTarget target;
+    };
+
+    // The target of an assignment to an element.
+    struct ElementLvalue {
+        std::string name;
+        std::vector<Value> indices;  // evaluated, outermost first
+    };
+
+    // Control flow of the language. Deliberately not std::exception, so that
+    // handlers of standard exceptions never swallow them.
+    struct ReturnException {
+        Value value;
+    };
+    struct BreakException {};
+    struct ContinueException {};
+
+    using Frame = std::map<std::string, Value>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    static constexpr int32_t kMaxCallDepth = 1000;
+    static constexpr int32_t kDefaultFunctionDepthLimit = 32;
+    static constexpr int64_t kExecutionTimeLimitMs = 120000;
+
+    VMCallback* callback = nullptr;
+    std::map<std::string, std::vector<FunctionDecl>> functions;
+    int32_t nextSourceId = 1;
+    int32_t currentSourceId = 0;
+    std::map<int32_t, std::string> sourcePaths;
+    int32_t nextDeclOrder = 0;
+    std::map<std::string, Value> globals;
+    std::vector<Frame> localFrames;
+    std::string defaultDelimiter = ",";
+    std::map<std::string, std::string> delimiters;
+    int32_t fileCharset = 1;
+    std::map<std::string, std::unique_ptr<std::fstream>> openFiles;
+    std::vector<Value> references;
+    std::string saveFilePath;
+    std::string ghostRootPath;
+    std::map<std::string, Value> settings;
+    std::vector<std::string> tempVars;
+    int32_t lastError = 0;
+    std::string lastErrorText;
+    std::vector<std::string> errorLog;
+    std::vector<Value> valueex;
+    std::string saoriCharset;
+    std::map<std::string, std::string> globalDefines;
+    int32_t lastSelectIndex = -1;
+    int32_t lastOutputCount = 0;
+    std::vector<std::string> embedHistory;
+    std::map<std::string, BuiltinFunction> builtins;
+    std::vector<Value> regexStrings;
+    std::vector<Value> regexPositions;
+    std::vector<Value> regexLengths;
+    int32_t regexOption = 0;
+    int32_t callDepth = 0;
+    int32_t functionDepth = 0;
+    int32_t functionDepthLimit = kDefaultFunctionDepthLimit;
+    std::chrono::steady_clock::time_point executionStart{};
+    std::vector<std::vector<ReferenceArgument>> pendingReferenceArgs;
+    // The monotonic clock of the time limit; replaceable so that the limit
+    // can be exercised without waiting.
+    Clock clock = [] { return std::chrono::steady_clock::now(); };
+
+    VM();
+    ~VM();
+    VM(const VM&) = delete;
+    VM& operator=(const VM&) = delete;
+
+    // Fills `builtins`; the last step of construction.
+    void registerBuiltins();
+
+    // Sources and the function table.
+    int32_t beginSource(const std::string& path);
+    void registerFunction(const std::string& name, std::shared_ptr<AST::FunctionNode> node);
+    void unloadSource(int32_t id);
+    int32_t findSource(const std::string& path) const;
+    bool hasFunction(const std::string& name) const;
+    bool undefFunction(const std::string& name);
+    bool funcDeclRead(const std::string& name, std::string& options) const;
+    bool funcDeclWrite(const std::string& name, const std::string& options);
+    bool funcDeclErase(const std::string& name);
+
+    // Variables: a name beginning with "_" belongs to the innermost frame
+    // while one exists; every other name is global.
+    void setVariable(const std::string& name, Value value);
+    Value getVariable(const std::string& name) const;
+    // The stored variable, or null when there is none. Lets hot paths work
+    // in place instead of copying whole arrays and strings.
+    Value* findVariable(const std::string& name);
+    const Value* findVariable(const std::string& name) const;
+    void setReferences(const std::vector<std::string>& refs);
+    std::string variableDelimiter(const std::string& name) const;
+    void setVariableDelimiter(const std::string& name, const std::string& delimiter);
+
+    // Settings handed over by the dictionary manager.
+    void setCallback(VMCallback* cb) { callback = cb; }
+    void setSaveFilePath(const std::string& path) { saveFilePath = path; }
+    void setGhostRootPath(const std::string& path) { ghostRootPath = path; }
+    void registerGlobalDefine(const std::string& name, const std::string& text) {
+        globalDefines[name] = text;
+    }
+    void setMaxFunctionDepth(int32_t n);
+    int32_t maxFunctionDepth() const { return functionDepthLimit; }
+    void setClock(Clock c) { clock = std::move(c); }
+
+    // Calls and output selection.
+    Value execute(const std::string& name, const std::vector<Value>& args);
+    Value callBuiltin(const std::string& name, const std::vector<Value>& args);
+    Value executeFunctionDecl(const FunctionDecl& decl);
+    Value executeBlock(const AST::NodeList& statements);
+
+    // Evaluation.
+    Value executeNode(const AST::NodePtr& node);
+    Value evaluateBinaryOp(const std::string& op, const Value& left, const Value& right);
+    Value evaluateUnaryOp(const std::string& op, const Value& operand);
+    std::string interpolateString(const std::string& text);
+
+    // Element targets and references.
+    std::optional<ElementLvalue> resolveElementLvalue(const AST::NodePtr& node);
+    Value readElementLvalue(const ElementLvalue& target);
+    void writeElementLvalue(const ElementLvalue& target, Value value);
+    std::optional<RefTarget> tryResolveReference(const AST::NodePtr& node);
+    Value readReference(const RefTarget& target) const;
+    void writeReference(const RefTarget& target, const Value& value);
+
+private:
+    // An operand that is either stored somewhere (borrowed) or computed.
+    struct Operand {
+        const Value* stored = nullptr;
+        Value own;
+        const Value& get() const { return stored ? *stored : own; }
+    };
+
+    Value& variableSlot(const std::string& name);
+    Frame& scopeOf(const std::string& name);
+    bool isLocalName(const std::string& name) const;
+
+    // `keep` false: the caller drops the value, so assignments need not copy it.
+    Value evaluate(const AST::Node* node, bool keep = true);
+    Operand evaluateOperand(const AST::Node* node, bool laterSideEffectFree);
+    bool isSideEffectFree(const AST::Node* node, int depth = 0) const;
+    bool timeLimitExceeded() const;
+    bool checkTimeLimit();
+    bool loopMayContinue();
+
+    Value evaluateAssignment(const AST::AssignmentNode& node, bool keep);
+    bool tryAppendInPlace(const AST::AssignmentNode& node);
+    Value evaluateVariable(const AST::VariableNode& node);
+    Value evaluateLiteral(const AST::LiteralNode& node);
+    Value evaluateArrayAccess(const AST::ArrayAccessNode& node);
+    Value elementOf(const AST::ArrayAccessNode& node, const Value& index);
+    Value evaluateParallel(const AST::ParallelNode& node);
+    Value evaluateWhile(const AST::WhileNode& node);
+    Value evaluateFor(const AST::ForNode& node);
+    Value evaluateForeach(const AST::ForeachNode& node);
+    Value evaluateSwitch(const AST::SwitchNode& node, bool keep);
+    Value evaluateCase(const AST::CaseNode& node);
+
+    Value evaluateCall(const AST::CallNode& node, bool keep);
+    Value evaluateGeneralCall(const AST::CallNode& node);
+    Value evaluateArrayConcatAssign(const AST::CallNode& node, bool keep);
+    Value evaluateIndex(const AST::CallNode& node);
+    Value evaluateRange(const AST::CallNode& node);
+    Value evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta, bool keep);
+    Value evaluateRangeAssign(const AST::CallNode& node, bool concat, bool keep);
+    Value evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep);
+    Value evaluateSwap(const AST::CallNode& node);
+
+    const Value* peekElement(const ElementLvalue& target, Value& scratch);
+    Value* directElementSlot(const ElementLvalue& target);
+    bool resolveReferencePath(const AST::Node* node, RefTarget& target);
+
+    std::optional<Value> evaluateEmbedded(const std::string& expression);
+
+    void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
+};
