@@ -9,8 +9,10 @@ namespace {
 using FamilyRegistration = void (*)(VM&);
 
 // One line per family of built-ins.
-constexpr std::array<FamilyRegistration, 1> kFamilies{
+constexpr std::array<FamilyRegistration, 3> kFamilies{
     registerCharsetBuiltins,
+    registerFileBuiltins,
+    registerPersistenceBuiltins,
 };
 
 struct Alias {

@@ -22,3 +22,5 @@ void registerAlias(VM& vm, const std::string& alias, const std::string& target);
 // Families of built-ins, in the order they are registered. Adding a family is
 // one file defining its function, plus its line here and in registry.cpp.
 void registerCharsetBuiltins(VM& vm);
+void registerFileBuiltins(VM& vm);
+void registerPersistenceBuiltins(VM& vm);
