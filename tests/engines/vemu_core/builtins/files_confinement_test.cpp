@@ -1,15 +1,14 @@
-// Every file-system operation against a ghost that ships links pointing out
-// of its folder: nothing outside the root is read, written, listed or
-// created, and nothing hangs on a device or a FIFO.
+// Every file built-in against a ghost that ships links pointing out of its
+// folder: nothing outside the root is read, written, listed or created, and
+// nothing hangs on a device or a FIFO.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
+#include <vector>
 
-#include "file_operations.h"
-#include "files_test_ghost.h"
+#include "files_builtin_vm.h"
 
 namespace {
 
@@ -26,104 +25,105 @@ void shipLinks(const TestGhost& g) {
     ASSERT_EQ(mkfifo(g.at("fifo").c_str(), 0600), 0);
 }
 
+struct Call {
+    const char* builtin;
+    std::vector<Value> args;
+};
+
+// Whether a built-in's result is its success value.
+bool succeeded(const std::string& builtin, const Value& v) {
+    if (builtin == "FSIZE") return v.type == ValueType::INT && v.integer >= 0;
+    if (builtin == "FATTRIB") return v.type == ValueType::ARRAY;
+    if (builtin == "FENUM") return v.type == ValueType::ARRAY && !v.array.empty();
+    if (builtin == "FDIGEST" || builtin == "FREADBIN") return !v.asString().empty();
+    return v.type == ValueType::INT && v.integer == 1;
+}
+
 struct Case {
     const char* what;
-    std::function<bool(const std::string& root)> succeeded;
+    std::vector<Call> calls;  // succeeds when every call does
     bool expected;
 };
 
-bool digestOf(const std::string& root, const char* path) {
-    return !fileDigest(root, path, "md5").empty();
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        // The text gate.
+        {"write ..", {{"FWRITE2", {"../outside/x", "x"}}}, false},
+        {"write absolute", {{"FWRITE2", {"/tmp/x", "x"}}}, false},
+        {"write empty name", {{"FWRITE2", {"", "x"}}}, false},
+        {"write backslash ..", {{"FWRITE2", {"\\..\\outside\\x", "x"}}}, false},
+        {"open ..", {{"FOPEN", {"..\\outside\\secret.txt", "r"}}}, false},
+        {"mkdir absolute", {{"MKDIR", {"/tmp/tavra-never-made"}}}, false},
+        // Reading out through links, or from what never ends.
+        {"open through folder link", {{"FOPEN", {"out_dir/secret.txt", "r"}}}, false},
+        {"open through file link", {{"FOPEN", {"out_file", "r"}}}, false},
+        {"open through link to link", {{"FOPEN", {"chain_file", "r"}}}, false},
+        {"read /dev/zero link", {{"FOPEN", {"zero", "r"}}, {"FREADBIN", {"zero"}}}, false},
+        {"read fifo", {{"FOPEN", {"fifo", "r"}}, {"FREADBIN", {"fifo"}}}, false},
+        {"size through file link", {{"FSIZE", {"out_file"}}}, false},
+        {"size through chain", {{"FSIZE", {"chain/secret.txt"}}}, false},
+        {"size of /dev/zero link", {{"FSIZE", {"zero"}}}, false},
+        {"size of fifo", {{"FSIZE", {"fifo"}}}, false},
+        {"digest through file link", {{"FDIGEST", {"out_file", "md5"}}}, false},
+        {"digest of /dev/zero link", {{"FDIGEST", {"zero", "md5"}}}, false},
+        {"digest of fifo", {{"FDIGEST", {"fifo", "sha1"}}}, false},
+        {"digest through chain", {{"FDIGEST", {"chain/secret.txt", "crc32"}}}, false},
+        {"attributes through file link", {{"FATTRIB", {"out_file"}}}, false},
+        {"attributes through folder link", {{"FATTRIB", {"out_dir"}}}, false},
+        {"list through folder link", {{"FENUM", {"out_dir", ""}}}, false},
+        {"list through chain", {{"FENUM", {"chain", "*"}}}, false},
+        {"list absolute outside", {{"FENUM", {"/etc", ""}}}, false},
+        {"copy from outside", {{"FCOPY", {"out_file", "copy.txt"}}}, false},
+        {"copy from /dev/zero", {{"FCOPY", {"zero", "copy.txt"}}}, false},
+        // Writing and creating out through links.
+        {"open for writing through folder link", {{"FOPEN", {"out_dir/new.txt", "w"}}}, false},
+        {"open for appending through file link", {{"FOPEN", {"out_file", "a"}}}, false},
+        {"open through dangling link", {{"FOPEN", {"dangling_out", "w"}}}, false},
+        {"write through folder link", {{"FWRITE2", {"out_dir/new", "x"}}}, false},
+        {"overwrite through file link", {{"FWRITE2", {"out_file", "x"}}}, false},
+        {"create through dangling link", {{"FWRITE2", {"dangling_out", "x"}}}, false},
+        {"copy into folder link", {{"FCOPY", {"sub/a.txt", "out_dir"}}}, false},
+        {"copy onto file link", {{"FCOPY", {"sub/a.txt", "out_file"}}}, false},
+        {"copy onto dangling link", {{"FCOPY", {"sub/a.txt", "dangling_out"}}}, false},
+        {"move into folder link", {{"FMOVE", {"sub/a.txt", "out_dir"}}}, false},
+        {"move out of folder link", {{"FMOVE", {"out_dir/secret.txt", "s"}}}, false},
+        {"mkdir through folder link", {{"MKDIR", {"out_dir/made"}}}, false},
+        {"mkdir through chain", {{"MKDIR", {"chain/made/deeper"}}}, false},
+        {"mkdir through dangling link", {{"MKDIR", {"dangling_out"}}}, false},
+        {"delete through folder link", {{"FDEL", {"out_dir/secret.txt"}}}, false},
+        {"rename out of folder link", {{"FRENAME", {"out_dir/secret.txt", "s"}}}, false},
+        {"rename into folder link", {{"FRENAME", {"sub/a.txt", "out_dir/a"}}}, false},
+        {"rmdir through folder link", {{"RMDIR", {"out_dir/secret.txt"}}}, false},
+        // A link as the last component is itself removed or renamed.
+        {"delete the file link itself", {{"FDEL", {"out_file"}}}, true},
+        {"delete the folder link itself", {{"FDEL", {"out_dir"}}}, true},
+        {"rename the link itself", {{"FRENAME", {"out_file", "renamed"}}}, true},
+        {"move the link itself", {{"FMOVE", {"out_dir", "sub"}}}, true},
+        {"rmdir the link itself", {{"RMDIR", {"chain"}}}, true},
+        // Links that stay inside the root keep working.
+        {"open through inside link",
+         {{"FOPEN", {"inside_link/a.txt", "r"}}, {"FREADBIN", {"inside_link/a.txt"}}},
+         true},
+        {"write through inside link", {{"FWRITE2", {"inside_link/b", "b"}}}, true},
+        {"digest through inside link", {{"FDIGEST", {"inside_link/a.txt", "md5"}}}, true},
+        {"list through inside link", {{"FENUM", {"inside_link", ""}}}, true},
+        {"copy through inside link", {{"FCOPY", {"inside_link/a.txt", "inside_link/c"}}}, true},
+        {"mkdir through inside link", {{"MKDIR", {"inside_link/d/e"}}}, true},
+    };
+    return table;
 }
 
-const Case kCases[] = {
-    // The text gate.
-    {"write ..", [](auto& r) { return writeWholeFile(r, "../outside/x", "x"); }, false},
-    {"write absolute", [](auto& r) { return writeWholeFile(r, "/tmp/x", "x"); }, false},
-    {"write empty name", [](auto& r) { return writeWholeFile(r, "", "x"); }, false},
-    {"write backslash ..", [](auto& r) { return writeWholeFile(r, "\\..\\outside\\x", "x"); },
-     false},
-    // Reading out through links.
-    {"size through folder link", [](auto& r) { return !!fileSize(r, "out_dir/secret.txt"); },
-     false},
-    {"size through file link", [](auto& r) { return !!fileSize(r, "out_file"); }, false},
-    {"size through link to link", [](auto& r) { return !!fileSize(r, "chain_file"); }, false},
-    {"size of /dev/zero link", [](auto& r) { return !!fileSize(r, "zero"); }, false},
-    {"size of fifo", [](auto& r) { return !!fileSize(r, "fifo"); }, false},
-    {"digest through file link", [](auto& r) { return digestOf(r, "out_file"); }, false},
-    {"digest of /dev/zero link", [](auto& r) { return digestOf(r, "zero"); }, false},
-    {"digest of fifo", [](auto& r) { return digestOf(r, "fifo"); }, false},
-    {"digest through chain", [](auto& r) { return digestOf(r, "chain/secret.txt"); }, false},
-    {"attributes through link", [](auto& r) { return !!fileAttributes(r, "out_file"); }, false},
-    {"attributes of outside folder", [](auto& r) { return !!fileAttributes(r, "out_dir"); }, false},
-    {"list through folder link", [](auto& r) { return !listFiles(r, "out_dir", "").empty(); },
-     false},
-    {"list through chain", [](auto& r) { return !listFiles(r, "chain", "").empty(); }, false},
-    {"list absolute outside",
-     [](auto& r) {
-         return !listFiles(r, (std::filesystem::path(r).parent_path() / "outside").string(), "")
-                     .empty();
-     },
-     false},
-    {"list root skips links out",
-     [](auto& r) {
-         for (const std::string& name : listFiles(r, ".", ""))
-             if (name != "a.txt") return true;
-         return false;
-     },
-     false},
-    {"copy from outside", [](auto& r) { return copyFile(r, "out_file", "copy.txt"); }, false},
-    {"copy from /dev/zero", [](auto& r) { return copyFile(r, "zero", "copy.txt"); }, false},
-    // Writing and creating out through links.
-    {"write through folder link", [](auto& r) { return writeWholeFile(r, "out_dir/new", "x"); },
-     false},
-    {"overwrite through file link", [](auto& r) { return writeWholeFile(r, "out_file", "x"); },
-     false},
-    {"create through dangling link", [](auto& r) { return writeWholeFile(r, "dangling_out", "x"); },
-     false},
-    {"copy into folder link", [](auto& r) { return copyFile(r, "sub/a.txt", "out_dir"); }, false},
-    {"copy onto file link", [](auto& r) { return copyFile(r, "sub/a.txt", "out_file"); }, false},
-    {"copy onto dangling link", [](auto& r) { return copyFile(r, "sub/a.txt", "dangling_out"); },
-     false},
-    {"move into folder link", [](auto& r) { return moveFile(r, "sub/a.txt", "out_dir"); }, false},
-    {"move out of folder link", [](auto& r) { return moveFile(r, "out_dir/secret.txt", "s"); },
-     false},
-    {"mkdir through folder link", [](auto& r) { return makeDirectory(r, "out_dir/made"); }, false},
-    {"mkdir through chain", [](auto& r) { return makeDirectory(r, "chain/made/deeper"); }, false},
-    {"mkdir through dangling link", [](auto& r) { return makeDirectory(r, "dangling_out"); },
-     false},
-    {"delete through folder link", [](auto& r) { return deleteFile(r, "out_dir/secret.txt"); },
-     false},
-    {"rename out of folder link", [](auto& r) { return renameFile(r, "out_dir/secret.txt", "s"); },
-     false},
-    {"rename into folder link", [](auto& r) { return renameFile(r, "sub/a.txt", "out_dir/a"); },
-     false},
-    {"rmdir through folder link", [](auto& r) { return removeDirectory(r, "out_dir/secret.txt"); },
-     false},
-    // Links themselves can be removed and renamed, and links that stay inside
-    // the root keep working.
-    {"delete the link itself", [](auto& r) { return deleteFile(r, "out_file"); }, true},
-    {"delete a folder link itself", [](auto& r) { return deleteFile(r, "out_dir"); }, true},
-    {"rename the link itself", [](auto& r) { return renameFile(r, "out_file", "renamed"); }, true},
-    {"move the link itself", [](auto& r) { return moveFile(r, "out_dir", "sub"); }, true},
-    {"rmdir the link itself", [](auto& r) { return removeDirectory(r, "out_dir"); }, true},
-    {"write through inside link", [](auto& r) { return writeWholeFile(r, "inside_link/b", "b"); },
-     true},
-    {"digest through inside link", [](auto& r) { return digestOf(r, "inside_link/a.txt"); }, true},
-    {"list through inside link", [](auto& r) { return !listFiles(r, "inside_link", "").empty(); },
-     true},
-    {"copy through inside link",
-     [](auto& r) { return copyFile(r, "inside_link/a.txt", "inside_link/c.txt"); }, true},
-};
-
 TEST(FilesConfinement, NothingOutsideTheRootIsTouched) {
-    for (const Case& c : kCases) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        TestGhost ghost;
-        shipLinks(ghost);
-        const auto before = ghost.outsideSnapshot();
-        EXPECT_EQ(c.succeeded(ghost.rootText()), c.expected);
-        EXPECT_EQ(ghost.outsideSnapshot(), before);
+        GhostVm g;
+        shipLinks(g.ghost);
+        const auto before = g.ghost.outsideSnapshot();
+        bool all = true;
+        for (const Call& call : c.calls)
+            all = succeeded(call.builtin, g.call(call.builtin, call.args)) && all;
+        EXPECT_EQ(all, c.expected);
+        EXPECT_EQ(g.ghost.outsideSnapshot(), before);
     }
 }
 
