@@ -119,14 +119,3 @@ bool Parser::parseExpressionOnly(std::string& error) {
 AST::NodePtr Parser::parseExpression() {
     return parseTernary().node;
 }
-
-void Parser::unexpectedToken() const {
-    std::string context = "[Parser] Context: ";
-    for (int32_t offset = -2; offset <= 2; ++offset)
-        context += "'" + peek(offset).text + "' ";
-    log(context);
-    const Token& token = current();
-    throw std::runtime_error("Unexpected token '" + token.text +
-                             "' (type: " + kindNumber(token.type) + ") in expression at line " +
-                             std::to_string(token.line));
-}

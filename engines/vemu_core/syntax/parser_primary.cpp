@@ -1,5 +1,6 @@
 // Primary expressions: literals, joined strings, names, calls, index
 // suffixes, element increments and the two array-literal forms.
+#include <string>
 #include <utility>
 
 #include "parser.h"
@@ -40,6 +41,19 @@ Parser::Expr Parser::parsePrimary() {
         default:
             unexpectedToken();
     }
+}
+
+// Writes the tokens around the current one, then raises the error that
+// names it.
+void Parser::unexpectedToken() const {
+    std::string context = "[Parser] Context: ";
+    for (int32_t offset = -2; offset <= 2; ++offset)
+        context += "'" + peek(offset).text + "' ";
+    log(context);
+    const Token& token = current();
+    throw std::runtime_error("Unexpected token '" + token.text +
+                             "' (type: " + kindNumber(token.type) + ") in expression at line " +
+                             std::to_string(token.line));
 }
 
 // "/" starts a string joined from the string tokens that follow, across
