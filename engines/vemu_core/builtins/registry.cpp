@@ -6,15 +6,6 @@
 
 namespace {
 
-using FamilyRegistration = void (*)(VM&);
-
-// One line per family of built-ins.
-constexpr std::array<FamilyRegistration, 3> kFamilies{
-    registerCharsetBuiltins,
-    registerFileBuiltins,
-    registerPersistenceBuiltins,
-};
-
 struct Alias {
     const char* alias;
     const char* target;
@@ -60,8 +51,12 @@ void registerAlias(VM& vm, const std::string& alias, const std::string& target) 
 }
 
 void registerAllBuiltins(VM& vm) {
-    for (FamilyRegistration family : kFamilies)
-        family(vm);
+    // One call per family of built-ins. Aliases come after every family, so
+    // each copies its target whichever family registers it.
+    registerCharsetBuiltins(vm);
+    registerFileBuiltins(vm);
+    registerPersistenceBuiltins(vm);
+
     for (const Alias& a : kAliases)
         registerAlias(vm, a.alias, a.target);
     registerValueexBuiltins(vm);

@@ -19,8 +19,8 @@ void registerBuiltin(VM& vm, const std::string& name, BuiltinFunction function);
 // registered.
 void registerAlias(VM& vm, const std::string& alias, const std::string& target);
 
-// Families of built-ins, in the order they are registered. Adding a family is
-// one file defining its function, plus its line here and in registry.cpp.
+// Families of built-ins. Adding a family is one file defining its function,
+// its declaration here and its call in registerAllBuiltins.
 void registerCharsetBuiltins(VM& vm);
 void registerFileBuiltins(VM& vm);
 void registerPersistenceBuiltins(VM& vm);

@@ -10,15 +10,19 @@ constexpr size_t kReadChunk = 65536;
 
 std::optional<std::string> LineChannel::readLine() {
     while (true) {
-        const size_t newline = buffer_.find('\n', scanned_);
+        const size_t newline = buffer_.find('\n', start_ + scanned_);
         if (newline != std::string::npos) {
-            std::string line = buffer_.substr(0, newline);
-            buffer_.erase(0, newline + 1);
+            std::string line = buffer_.substr(start_, newline - start_);
+            start_ = newline + 1;
             scanned_ = 0;
             return line;
         }
-        scanned_ = buffer_.size();
+        scanned_ = buffer_.size() - start_;
         if (ended_) break;
+        // Consumed lines are dropped before the buffer grows, so a burst of
+        // short lines costs one move per read, not one per line.
+        buffer_.erase(0, start_);
+        start_ = 0;
         char chunk[kReadChunk];
         const ssize_t n = ::read(input_, chunk, sizeof chunk);
         if (n > 0) {
@@ -29,9 +33,10 @@ std::optional<std::string> LineChannel::readLine() {
             ended_ = true;
         }
     }
-    if (buffer_.empty()) return std::nullopt;
-    std::string last = std::move(buffer_);
+    if (start_ >= buffer_.size()) return std::nullopt;
+    std::string last = buffer_.substr(start_);
     buffer_.clear();
+    start_ = 0;
     scanned_ = 0;
     return last;
 }

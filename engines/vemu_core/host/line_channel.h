@@ -24,6 +24,7 @@ private:
     int input_;
     int output_;
     std::string buffer_;
-    size_t scanned_ = 0;  // bytes of buffer_ known to hold no "\n"
+    size_t start_ = 0;    // where the unread part of buffer_ begins
+    size_t scanned_ = 0;  // bytes after start_ known to hold no "\n"
     bool ended_ = false;
 };
