@@ -23,8 +23,10 @@ std::string valueOf(const std::string& reply) {
 TEST(SampleGhostE2E, LoadsAndAnswersEventsAndAPluginRequest) {
     EngineSession s;
     const std::string ghost = sampleGhost();
+    // The variables are saved at unload: keep them out of the source tree.
     const json load{{"cmd", "load"},
                     {"ghost_root", ghost},
+                    {"save_file", s.ghostRoot() + "_variables.cfg"},
                     {"dic_entries",
                      {{{"path", "dic/crlf.dic"}, {"encoding", ""}},
                       {{"path", "dic/framework.dic"}, {"encoding", "utf-8"}},
