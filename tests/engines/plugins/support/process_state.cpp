@@ -1,5 +1,6 @@
 #include "process_state.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace tavra::testing {
@@ -44,6 +46,24 @@ bool awaitExit(pid_t pid) {
 
 pid_t processGroup(pid_t pid) {
     return getpgid(pid);
+}
+
+pid_t runningProcessOf(const std::filesystem::path& program) {
+    const std::string wanted = std::filesystem::absolute(program).lexically_normal().string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // A zombie has no program file any more, so the link cannot be read.
+        char target[PATH_MAX];
+        const std::string link = entry.path().string() + "/exe";
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length <= 0) continue;
+        if (std::string(target, static_cast<std::size_t>(length)) == wanted) {
+            return static_cast<pid_t>(std::stol(name));
+        }
+    }
+    return -1;
 }
 
 }  // namespace tavra::testing

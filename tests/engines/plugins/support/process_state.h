@@ -21,4 +21,9 @@ bool awaitExit(pid_t pid);
 // The process group of a process, or -1.
 pid_t processGroup(pid_t pid);
 
+// A live process (not a zombie) started from this program file, or -1 when
+// none runs. For programs that leave no trace of their id, such as the real
+// engine a bundle holds.
+pid_t runningProcessOf(const std::filesystem::path& program);
+
 }  // namespace tavra::testing

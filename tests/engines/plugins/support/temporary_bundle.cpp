@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace tavra::testing {
 
@@ -17,7 +18,7 @@ TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary,
     std::filesystem::create_directories(bundle_ / "Contents" / libraryFolder.filename());
     std::filesystem::copy_file(builtLibrary, library());
     std::filesystem::create_directories(ghost());
-    copyResource(engineProgram, "engine");
+    placeProgram(engineProgram, "engine");
     writeResource("ghost/main.dic", "main\n{\n}\n");
     writeSettings(defaultSettings());
 }
@@ -53,6 +54,15 @@ void TemporaryBundle::copyResource(const std::filesystem::path& file,
     const std::filesystem::path target = resources() / relative;
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);
+}
+
+void TemporaryBundle::placeProgram(const std::filesystem::path& file,
+                                   const std::filesystem::path& relative) const {
+    const std::filesystem::path target = resources() / relative;
+    std::filesystem::create_directories(target.parent_path());
+    std::error_code error;
+    std::filesystem::create_hard_link(file, target, error);
+    if (error) std::filesystem::copy_file(file, target);
 }
 
 std::string TemporaryBundle::ghostFile(const std::filesystem::path& relative) const {

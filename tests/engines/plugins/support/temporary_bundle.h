@@ -38,6 +38,12 @@ public:
     void copyResource(const std::filesystem::path& file,
                       const std::filesystem::path& relative) const;
 
+    // Puts a built program into Resources as a hard link, or as a copy where
+    // the file system cannot link: the real engine is large, and a link costs
+    // nothing. (A symbolic link would lead out of Resources and be refused.)
+    void placeProgram(const std::filesystem::path& file,
+                      const std::filesystem::path& relative) const;
+
     // The text of a file under the ghost folder ("" when it does not exist).
     std::string ghostFile(const std::filesystem::path& relative) const;
 

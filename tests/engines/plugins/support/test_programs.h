@@ -29,5 +29,10 @@ inline std::filesystem::path saoriLoadFails() {
 inline std::filesystem::path saoriNoRequest() {
     return TAVRA_TEST_SAORI_NO_REQUEST;
 }
+#ifdef TAVRA_TEST_VEMU_CORE
+inline std::filesystem::path vemuCore() {
+    return TAVRA_TEST_VEMU_CORE;
+}
+#endif
 
 }  // namespace tavra::testing::programs
