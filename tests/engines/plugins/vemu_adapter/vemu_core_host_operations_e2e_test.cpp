@@ -45,10 +45,12 @@ request {
         _value = FUNCTIONEX(Header(_wire, "Module"), Header(_wire, "Command"), Header(_wire, "Argument"))
     }
     elseif _id == "loads" {
-        _count = TOINT(Header(_wire, "Count"))
+        _count = Header(_wire, "Count")
         _value = 0
-        for _i = 0; _i < _count; _i++ {
+        _i = 0
+        while "%(_i)" != _count {
             _value = _value + LOADLIB("saori/test.dll")
+            _i = _i + 1
         }
     }
     elseif _id == "execute" {
