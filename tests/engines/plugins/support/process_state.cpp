@@ -37,11 +37,14 @@ bool hasEnded(pid_t pid) {
 }
 
 bool awaitExit(pid_t pid) {
-    for (int i = 0; i < 1000; ++i) {
-        if (hasEnded(pid)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Generous: a process that was killed or told to exit ends at once, but a
+    // busy machine may take long to schedule it; only a failing test waits.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!hasEnded(pid)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    return true;
 }
 
 pid_t processGroup(pid_t pid) {

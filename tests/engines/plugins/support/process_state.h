@@ -15,7 +15,7 @@ bool hasEnded(pid_t pid);
 // Whether the process id names no process at all (reaped or never there).
 bool isGone(pid_t pid);
 
-// Waits up to ten seconds until the process has ended; false if it has not.
+// Waits up to thirty seconds until the process has ended; false if it has not.
 bool awaitExit(pid_t pid);
 
 // The process group of a process, or -1.

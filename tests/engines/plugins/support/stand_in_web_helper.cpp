@@ -2,7 +2,8 @@
 // the parent's process id. What it does comes from <ghost>/web_helper.mode:
 //   ready (default)  write "READY 8123\n" and wait to be stopped
 //   split            write the ready line in two pieces, 200 ms apart
-//   exit             exit at once; a child of it writes the ready line later
+//   exit             exit at once; a child of it writes the ready line once
+//                    the helper has ended
 //   silent           write nothing and wait
 //   garbage          write "HELLO\n" and wait
 //   stubborn         write the ready line and ignore SIGTERM
@@ -65,8 +66,13 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         say("DY 8123\n");
     } else if (mode == "exit") {
+        // The ready line comes only once the helper itself has ended, however
+        // slowly a busy machine lets it end: its child waits until it has
+        // been handed to another parent.
+        const pid_t helper = getpid();
         if (fork() == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            while (getppid() == helper)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             say("READY 8123\n");
             _exit(0);
         }

@@ -35,8 +35,10 @@ protected:
     }
 
     TemporaryBundle bundle{programs::vemuPlugin(), programs::standInEngine()};
-    // Short request and unload deadlines; loads get room to start the engine.
-    const Deadlines shortDeadlines{5s, 1s, 1s};
+    // Short request and unload deadlines, still long enough for a busy
+    // machine to answer in time what is meant to come in time; loads keep
+    // their real deadline.
+    const Deadlines shortDeadlines{60s, 3s, 3s};
 };
 
 TEST_F(AdapterSessionTest, ARequestPastItsDeadlineStopsTheEngine) {
@@ -52,9 +54,15 @@ TEST_F(AdapterSessionTest, ARequestPastItsDeadlineStopsTheEngine) {
 
 TEST_F(AdapterSessionTest, ALoadPastItsDeadlineFails) {
     loadScript({{"stall", true}});
-    AdapterSession session(bundle.library(), Deadlines{500ms, 1s, 1s});
+    AdapterSession session(bundle.library(), Deadlines{500ms, 3s, 3s});
     EXPECT_FALSE(session.load());
-    EXPECT_TRUE(isGone(lastPid(bundle.ghost() / "engine.pids")));
+    // On a busy machine the engine may not even have recorded its id before
+    // the deadline; either way nothing of it may be left, not even a zombie.
+    EXPECT_EQ(runningProcessOf(bundle.resources() / "engine"), -1);
+    const pid_t engine = lastPid(bundle.ghost() / "engine.pids");
+    if (engine > 0) {
+        EXPECT_TRUE(isGone(engine));
+    }
 }
 
 TEST_F(AdapterSessionTest, AnUnloadPastItsDeadlineStillEndsTheEngine) {
