@@ -4,12 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ast.h"
 #include "token.h"
+
+// A text nested deeper than the parser follows ("Nesting too deep at line N").
+// Unlike other syntax errors it is never recovered from inside the parser: it
+// passes every statement-level recovery point, so a pathological text fails
+// once, in linear time, instead of being retried token by token.
+class NestingTooDeepError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class Parser {
 public:
@@ -30,4 +42,147 @@ private:
     std::vector<Token> tokens;
     uint64_t pos = 0;
     bool inAlternatives = false;
+
+    // Recursion through statements, expressions, unary operators and
+    // primaries; bounded so that deep nesting cannot exhaust the stack.
+    static constexpr uint32_t kMaxDepth = 1000;
+    // Height of the trees that loops build without recursing (operator and
+    // index chains, elseif chains); bounded so that walking or releasing a
+    // tree cannot exhaust the stack either.
+    static constexpr uint32_t kMaxHeight = 10000;
+
+    uint32_t depth = 0;
+    // elseif links of the if chains being read, summed over nesting.
+    uint32_t openIfLinks = 0;
+    // For each "[" token, the index of the "]" that closes it (or the token
+    // count when none does); computed once, on first use.
+    std::vector<uint64_t> closingBracket;
+
+    // An expression together with the height of its tree.
+    struct Expr {
+        AST::NodePtr node;
+        uint32_t height = 0;
+    };
+
+    class DepthGuard {
+    public:
+        explicit DepthGuard(Parser& parser);
+        ~DepthGuard();
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+
+    private:
+        Parser& parser;
+    };
+
+    // Sets inAlternatives for a scope and restores the earlier value on exit,
+    // also when a syntax error leaves the scope.
+    class AlternativesScope {
+    public:
+        AlternativesScope(bool& flag, bool value) : flag(flag), saved(flag) { flag = value; }
+        ~AlternativesScope() { flag = saved; }
+        AlternativesScope(const AlternativesScope&) = delete;
+        AlternativesScope& operator=(const AlternativesScope&) = delete;
+
+    private:
+        bool& flag;
+        bool saved;
+    };
+
+    // Primitives (parser.cpp).
+    const Token& current() const;
+    const Token& peek(int32_t offset) const;
+    void advance();
+    bool check(TokenType type) const;
+    bool match(TokenType type);
+    void consume(TokenType type, const std::string& message);
+    void skipNewlines();
+    std::runtime_error syntaxError(const std::string& message) const;
+    NestingTooDeepError nestingError() const;
+    static void log(const std::string& line);
+    static std::string kindNumber(TokenType type);
+    // "'text' (type=K) line L", as the no-progress warnings show a token.
+    static std::string describe(const Token& token);
+
+    // Runs one parse step whose syntax errors the caller recovers from and
+    // returns the error text, if any. Nesting errors pass through.
+    template <typename Step>
+    std::optional<std::string> recoverable(Step&& step) {
+        try {
+            step();
+            return std::nullopt;
+        } catch (const NestingTooDeepError&) {
+            throw;
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+    }
+
+    // Function heads and statement lists (parser_statements.cpp).
+    std::shared_ptr<AST::FunctionNode> parseFunction();
+    AST::NodeList parseStatementList(const std::string* functionName);
+    AST::NodePtr parseStatement();
+    AST::NodePtr parseBlock();
+    AST::NodePtr parseReturn();
+    AST::NodePtr parseExpressionStatement();
+    bool startsAssignment();
+    uint64_t findClosingBracket(uint64_t open);
+
+    // Loops and conditionals (parser_control.cpp).
+    AST::NodePtr parseFor();
+    AST::NodePtr parseForPart();
+    void skipUntil(std::initializer_list<TokenType> stops);
+    AST::NodePtr parseForeach();
+    AST::NodePtr parseIf();
+    AST::NodePtr parseCondition();
+    AST::NodeList parseBranch();
+    AST::NodePtr parseWhile();
+
+    // Selections (parser_selection.cpp).
+    AST::NodePtr parseSwitch();
+    void parseSwitchGroup(AST::NodeList& alternatives, bool outerAlternatives);
+    AST::NodePtr parseCase();
+    AST::NodePtr parseStandaloneWhen();
+    std::shared_ptr<AST::WhenClauseNode> parseWhenClause();
+    AST::NodeList parseClauseBody(const std::string& openMessage, const std::string& closeMessage);
+
+    // Operator levels (parser_expressions.cpp).
+    Expr parseTernary();
+    Expr parseLogicalOr();
+    Expr parseLogicalAnd();
+    Expr parseBitwiseAnd();
+    Expr parseEquality();
+    Expr parseComparison();
+    Expr parseAddition();
+    Expr parseMultiplication();
+    Expr parseUnary();
+    Expr parseLeftAssociative(Expr (Parser::*operand)(), std::initializer_list<TokenType> ops);
+
+    // Primaries and index suffixes (parser_primary.cpp).
+    Expr parsePrimary();
+    Expr parseJoinedString();
+    Expr parseName();
+    Expr parseArguments(const std::string& name);
+    Expr parseBracedList();
+    Expr parseParenthesised();
+    Expr parseIndexSuffixes(Expr target, bool parenthesised);
+    static bool isElementLvalue(const AST::NodePtr& node);
+    [[noreturn]] void unexpectedToken() const;
+
+    // Assignment statements and lowering names (parser_assignment.cpp).
+    AST::NodePtr parseAssignment();
+    static bool isAssignmentOperator(TokenType type);
+    // The internal call an assignment operator lowers to inside expressions
+    // and on elements ("__assign__", "__plus_assign__", ...).
+    static std::string assignmentCallName(TokenType type);
+    std::string parseAssignedName();
+    AST::NodePtr parseElementAssignment(const std::string& name);
+
+    // Expression nodes with their heights (parser_nodes.cpp); a tree higher
+    // than kMaxHeight raises the nesting error.
+    Expr grown(AST::NodePtr node, uint32_t childHeight) const;
+    Expr leaf(AST::NodePtr node) const;
+    Expr call(const std::string& name, std::vector<Expr> arguments) const;
+    Expr binary(const std::string& op, Expr left, Expr right) const;
+    Expr unary(const std::string& op, Expr operand) const;
 };

@@ -1,0 +1,62 @@
+// TavraVemuPlugin: the engine plug-in that runs vemu_core in a child process.
+// The host loads this library and calls the three exports below; all state is
+// one AdapterSession per process, guarded by one mutex that every export
+// holds for its whole run.
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "adapter_session.h"
+#include "module_path.h"
+#include "status_response.h"
+
+#define TAVRA_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// A symbol of this library alone: its address tells the loader which file
+// this is, even when another plug-in exports the same entry point names.
+const char ownAddress = 0;
+
+std::mutex guard;
+tavra::vemu_adapter::AdapterSession session(tavra::platform::absoluteModulePath(&ownAddress));
+std::string responseBuffer;
+
+}  // namespace
+
+// The host hands over the path buffer, which is released unread: the plug-in
+// finds its Resources folder from its own file.
+TAVRA_EXPORT int plugin_loadu(char* path, long length) {
+    static_cast<void>(length);
+    std::free(path);
+    std::lock_guard<std::mutex> lock(guard);
+    try {
+        return session.load() ? 1 : 0;
+    } catch (...) {
+        session.stop();
+        return 0;
+    }
+}
+
+// The response stays owned by the plug-in and valid until the next request.
+TAVRA_EXPORT const char* plugin_request(const char* request, long length, long* outLength) {
+    std::lock_guard<std::mutex> lock(guard);
+    try {
+        responseBuffer = session.request(request, length);
+    } catch (...) {
+        session.stop();
+        responseBuffer = tavra::vemu_adapter::failure(502, "Helper Failure");
+    }
+    if (outLength != nullptr) *outLength = static_cast<long>(responseBuffer.size());
+    return responseBuffer.c_str();
+}
+
+TAVRA_EXPORT void plugin_unload() {
+    std::lock_guard<std::mutex> lock(guard);
+    try {
+        session.unload();
+    } catch (...) {
+        session.stop();
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+#include "exchange_profile.h"
+#include "path_confinement.h"
+
+namespace tavra::vemu_adapter {
+
+// Largest PLUGIN request the host may pass, largest JSON line either way, and
+// largest answer a SAORI back-end may give.
+inline constexpr std::size_t kMessageLimit = 4'194'304;
+
+inline constexpr plugins::ExchangeProfile kExchangeProfile{kMessageLimit,
+                                                           "request too large",
+                                                           kMessageLimit,
+                                                           "helper response too large",
+                                                           "helper pipe failed",
+                                                           true,
+                                                           256};
+
+inline constexpr plugins::ConfinementRules kPackageRules{false, "absolute package path",
+                                                         "package path escapes resources"};
+
+// How long each kind of exchange with the engine may take.
+struct Deadlines {
+    std::chrono::milliseconds load{60'000};
+    std::chrono::milliseconds request{20'000};
+    std::chrono::milliseconds unload{10'000};
+};
+
+}  // namespace tavra::vemu_adapter

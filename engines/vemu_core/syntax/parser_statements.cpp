@@ -1,0 +1,249 @@
+// Function heads, statement lists, blocks and the choice of statement form.
+#include <utility>
+
+#include "parser.h"
+
+namespace {
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+bool isIdentifier(const Token& token, const char* text) {
+    return token.type == TokenType::IDENTIFIER && token.text == text;
+}
+}  // namespace
+
+std::shared_ptr<AST::FunctionNode> Parser::parseFunction() {
+    if (!check(TokenType::IDENTIFIER)) return nullptr;
+    std::string name = current().text;
+    advance();
+    while (check(TokenType::DOT) && peek(1).type == TokenType::IDENTIFIER) {
+        name += "." + peek(1).text;
+        advance();
+        advance();
+    }
+
+    skipNewlines();
+    std::string options;
+    if (match(TokenType::COLON)) {
+        skipNewlines();
+        while (check(TokenType::IDENTIFIER)) {
+            if (!options.empty()) options += " ";
+            options += current().text;
+            advance();
+            skipNewlines();
+        }
+    }
+
+    consume(TokenType::LBRACE, "Expected '{' after function name");
+    AST::NodeList body = parseStatementList(&name);
+    if (check(TokenType::RBRACE)) {
+        consume(TokenType::RBRACE, "Expected '}' at end of function");
+        match(TokenType::IDENTIFIER);
+    } else {
+        log("[Parser] WARNING: Function '" + name + "' ended at EOF instead of '}'");
+    }
+
+    auto function = std::make_shared<AST::FunctionNode>(std::move(name), std::move(body));
+    function->options = lowerAscii(std::move(options));
+    return function;
+}
+
+AST::NodeList Parser::parseStatementList(const std::string* functionName) {
+    AST::NodeList statements;
+    // Every pass consumes at least one token, so valid input never reaches
+    // this bound; it only guards against a parser fault.
+    const uint64_t passLimit = tokens.size();
+    uint64_t passes = 0;
+    skipNewlines();
+    while (!check(TokenType::RBRACE) && !check(TokenType::END_OF_INPUT)) {
+        const uint64_t start = pos;
+        if (auto statement = parseStatement()) statements.push_back(std::move(statement));
+        skipNewlines();
+        if (pos == start) {
+            if (functionName != nullptr) {
+                log("[Parser] WARNING: No progress in function '" + *functionName + "' at token " +
+                    describe(current()));
+            }
+            advance();
+        }
+        if (functionName != nullptr && ++passes > passLimit) {
+            log("[Parser] ERROR: Infinite loop detected in function '" + *functionName +
+                "', aborting parse");
+            break;
+        }
+    }
+    return statements;
+}
+
+AST::NodePtr Parser::parseBlock() {
+    skipNewlines();
+    consume(TokenType::LBRACE, "Expected '{' to start block");
+    AST::NodeList statements = parseStatementList(nullptr);
+    consume(TokenType::RBRACE, "Expected '}' to close block");
+    match(TokenType::IDENTIFIER);
+    return std::make_shared<AST::BlockNode>(std::move(statements));
+}
+
+AST::NodePtr Parser::parseStatement() {
+    DepthGuard guard(*this);
+    skipNewlines();
+    const Token& token = current();
+    const TokenType next = peek(1).type;
+
+    switch (token.type) {
+        case TokenType::END_OF_INPUT:
+            return nullptr;
+        case TokenType::LBRACE:
+            // "{{name{" opens one block; the two outer braces are dropped.
+            if (next == TokenType::LBRACE && peek(2).type == TokenType::IDENTIFIER) {
+                advance();
+                advance();
+                advance();
+            }
+            return parseBlock();
+        case TokenType::FOR:
+            return parseFor();
+        case TokenType::FOREACH:
+            return parseForeach();
+        case TokenType::IF:
+            return parseIf();
+        case TokenType::WHILE:
+            return parseWhile();
+        default:
+            break;
+    }
+
+    if (isIdentifier(token, "parallel")) {
+        const bool namedBlock = next == TokenType::IDENTIFIER && peek(2).type == TokenType::LBRACE;
+        switch (next) {
+            case TokenType::IDENTIFIER:
+            case TokenType::STRING:
+            case TokenType::NUMBER:
+            case TokenType::LPAREN:
+            case TokenType::MINUS:
+            case TokenType::NOT:
+            case TokenType::AMPERSAND:
+                if (namedBlock) break;
+                advance();
+                return std::make_shared<AST::ParallelNode>(parseExpression());
+            default:
+                break;
+        }
+    }
+
+    if (token.type == TokenType::IDENTIFIER) {
+        if (next == TokenType::LBRACE) {
+            advance();
+            return parseBlock();
+        }
+        if (next == TokenType::IDENTIFIER && peek(2).type == TokenType::LBRACE) {
+            advance();
+            advance();
+            return parseBlock();
+        }
+    }
+
+    switch (token.type) {
+        case TokenType::SWITCH:
+            return parseSwitch();
+        case TokenType::CASE:
+            return parseCase();
+        case TokenType::WHEN:
+            return parseStandaloneWhen();
+        case TokenType::BREAK:
+            advance();
+            return std::make_shared<AST::BreakNode>();
+        case TokenType::CONTINUE:
+            advance();
+            return std::make_shared<AST::ContinueNode>();
+        case TokenType::DECREMENT:
+            advance();
+            return std::make_shared<AST::CombineNode>();
+        case TokenType::RETURN:
+            return parseReturn();
+        default:
+            break;
+    }
+
+    if (isIdentifier(token, "void") && (next == TokenType::IDENTIFIER || next == TokenType::DOT)) {
+        advance();
+        return std::make_shared<AST::VoidNode>(parseExpression());
+    }
+
+    if (startsAssignment()) return parseAssignment();
+
+    if (token.type == TokenType::UNKNOWN) {
+        log("[Parser] Skipping unknown token at line " + std::to_string(token.line));
+        advance();
+        return nullptr;
+    }
+
+    return parseExpressionStatement();
+}
+
+AST::NodePtr Parser::parseReturn() {
+    advance();
+    if (match(TokenType::SEMICOLON)) return std::make_shared<AST::ReturnNode>(nullptr);
+    if (check(TokenType::NEWLINE) || check(TokenType::END_OF_INPUT) || check(TokenType::RBRACE)) {
+        return std::make_shared<AST::ReturnNode>(nullptr);
+    }
+    return std::make_shared<AST::ReturnNode>(parseExpression());
+}
+
+// The parser's main recovery point: an unparsable statement costs that
+// statement and the token it stopped at, not the whole text.
+AST::NodePtr Parser::parseExpressionStatement() {
+    AST::NodePtr expression;
+    const auto error = recoverable([&] { expression = parseExpression(); });
+    if (!error) return expression;
+    log("[Parser] Error parsing expression: " + *error);
+    if (!check(TokenType::END_OF_INPUT) && !check(TokenType::RBRACE)) advance();
+    return nullptr;
+}
+
+// Looks, without consuming anything, for a name (dotted, or starting with a
+// point) followed by an assignment operator, directly or after one bracket
+// group.
+bool Parser::startsAssignment() {
+    uint64_t at = pos;
+    auto typeAt = [&](uint64_t index) {
+        return index < tokens.size() ? tokens[index].type : TokenType::END_OF_INPUT;
+    };
+    if (typeAt(at) == TokenType::IDENTIFIER) {
+        ++at;
+    } else if (typeAt(at) == TokenType::DOT && typeAt(at + 1) == TokenType::IDENTIFIER) {
+        at += 2;
+    } else {
+        return false;
+    }
+    while (typeAt(at) == TokenType::DOT && typeAt(at + 1) == TokenType::IDENTIFIER)
+        at += 2;
+
+    if (typeAt(at) == TokenType::LBRACKET) at = findClosingBracket(at) + 1;
+    return isAssignmentOperator(typeAt(at));
+}
+
+// Matches every bracket of the text in one pass, so that the assignment
+// lookahead stays linear even when many statements start with an unclosed
+// "[".
+uint64_t Parser::findClosingBracket(uint64_t open) {
+    if (closingBracket.empty()) {
+        closingBracket.assign(tokens.size(), tokens.size());
+        std::vector<uint64_t> openings;
+        for (uint64_t i = 0; i < tokens.size(); ++i) {
+            if (tokens[i].type == TokenType::LBRACKET) {
+                openings.push_back(i);
+            } else if (tokens[i].type == TokenType::RBRACKET && !openings.empty()) {
+                closingBracket[openings.back()] = i;
+                openings.pop_back();
+            } else if (tokens[i].type == TokenType::END_OF_INPUT) {
+                break;
+            }
+        }
+    }
+    return closingBracket[open];
+}

@@ -1,0 +1,121 @@
+// Shared helpers of the parser tests: parse a text and report the printed
+// tree, the error text and everything logged meanwhile.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+
+#include "ast_printer.h"
+#include "lexer.h"
+#include "parser.h"
+
+namespace parser_test {
+
+struct Outcome {
+    std::string tree;   // printed functions (or body), "" after an error
+    std::string error;  // text of the raised error, "" when none
+    std::string log;    // everything written to stderr
+};
+
+// A whole dictionary text: the printed functions, one per line.
+inline Outcome parseText(const std::string& text) {
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    try {
+        Parser parser(Lexer(text).tokenize());
+        outcome.tree = AST::toSExpr(parser.parse());
+    } catch (const std::runtime_error& error) {
+        outcome.error = error.what();
+    }
+    outcome.log = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+// Statements written inside one function "f" on lines of their own (the
+// first on line 2): the printed body list.
+inline Outcome parseBody(const std::string& statements) {
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    try {
+        Parser parser(Lexer("f {\n" + statements + "\n}\n").tokenize());
+        const auto functions = parser.parse();
+        outcome.tree =
+            functions.size() == 1 ? AST::toSExpr(functions[0]->body) : AST::toSExpr(functions);
+    } catch (const std::runtime_error& error) {
+        outcome.error = error.what();
+    }
+    outcome.log = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+// For trees too deep to print on a test thread's stack: the number of
+// functions in place of the printed tree.
+inline Outcome parseWithoutPrinting(const std::string& text) {
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    try {
+        Parser parser(Lexer(text).tokenize());
+        outcome.tree = std::to_string(parser.parse().size()) + " functions";
+    } catch (const std::runtime_error& error) {
+        outcome.error = error.what();
+    }
+    outcome.log = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+// One expression through the public expression entry.
+inline Outcome parseExpressionText(const std::string& text) {
+    Outcome outcome;
+    testing::internal::CaptureStderr();
+    try {
+        Parser parser(Lexer(text).tokenize());
+        outcome.tree = AST::toSExpr(parser.parseExpression());
+    } catch (const std::runtime_error& error) {
+        outcome.error = error.what();
+    }
+    outcome.log = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+// A text with one table row per case: input and the expected tree.
+struct TreeCase {
+    std::string input;
+    std::string tree;
+};
+
+// Swallows what is written to std::cerr for a scope and counts the lines,
+// for inputs that log far too much to capture.
+class CerrLineCounter : private std::streambuf {
+public:
+    CerrLineCounter() : previous(std::cerr.rdbuf(this)) {}
+    ~CerrLineCounter() override { std::cerr.rdbuf(previous); }
+    CerrLineCounter(const CerrLineCounter&) = delete;
+    CerrLineCounter& operator=(const CerrLineCounter&) = delete;
+
+    uint64_t lines() const { return count; }
+    const std::string& lastLine() const { return last; }
+
+private:
+    std::streambuf* previous;
+    uint64_t count = 0;
+    std::string line;
+    std::string last;
+
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        if (c == '\n') {
+            ++count;
+            last = line;
+            line.clear();
+        } else {
+            line += traits_type::to_char_type(c);
+        }
+        return c;
+    }
+};
+
+}  // namespace parser_test
