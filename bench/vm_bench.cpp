@@ -60,16 +60,24 @@ void runFunction(benchmark::State& state, const char* function) {
     Lexer lexer(kDictionary);
     Parser parser(lexer.tokenize());
     vm.beginSource("bench.dic");
-    for (const auto& f : parser.parse()) vm.registerFunction(f->name, f);
+    for (const auto& f : parser.parse())
+        vm.registerFunction(f->name, f);
     const std::vector<Value> args{Value(static_cast<int64_t>(state.range(0)))};
     QuietStderr quiet;
-    for (auto _ : state) benchmark::DoNotOptimize(vm.execute(function, args));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vm.execute(function, args));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_StringAppend(benchmark::State& state) { runFunction(state, "append"); }
-void BM_ArrayAppendAndIndex(benchmark::State& state) { runFunction(state, "index"); }
-void BM_FunctionCalls(benchmark::State& state) { runFunction(state, "calls"); }
+void BM_StringAppend(benchmark::State& state) {
+    runFunction(state, "append");
+}
+void BM_ArrayAppendAndIndex(benchmark::State& state) {
+    runFunction(state, "index");
+}
+void BM_FunctionCalls(benchmark::State& state) {
+    runFunction(state, "calls");
+}
 
 }  // namespace
 

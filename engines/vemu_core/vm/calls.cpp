@@ -192,8 +192,9 @@ Value VM::execute(const std::string& name, const std::vector<Value>& args) {
     if (hasReferences) {
         const auto argvIt = localFrames.back().find("_argv");
         if (argvIt != localFrames.back().end() && argvIt->second.type == ValueType::ARRAY) {
-            // Copied: a write-back may land in this very frame's variables.
-            const Value::Array written = argvIt->second.array;
+            // Targets lie in the caller's frames or the globals, never in
+            // this call's frame, so _argv stays in place while they are written.
+            const Value::Array& written = argvIt->second.array;
             const size_t n = written.size();
             for (const ReferenceArgument& ref : referenceArgs) {
                 if (ref.argumentIndex >= spans.size()) continue;

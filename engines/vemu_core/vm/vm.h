@@ -59,6 +59,8 @@ public:
     // handlers of standard exceptions never swallow them.
     struct ReturnException {
         Value value;
+        ReturnException() = default;
+        explicit ReturnException(Value v) : value(std::move(v)) {}
     };
     struct BreakException {};
     struct ContinueException {};

@@ -237,3 +237,91 @@ TEST_F(VmTest, ParallelPicksOneElementAndRecordsItsIndex) {
     EXPECT_EQ(vm.lastSelectIndex, 7);
     EXPECT_EQ(describe(call("scalar")), "s:s");
 }
+
+TEST(OutputSuppression, ExactlyTheseCallStatementsAreSilent) {
+    const std::vector<std::string> silent = {"__array_concat_assign__",
+                                             "__assign__",
+                                             "__plus_assign__",
+                                             "__minus_assign__",
+                                             "__star_assign__",
+                                             "__slash_assign__",
+                                             "__percent_assign__",
+                                             "__concat_assign__",
+                                             "__range_assign__",
+                                             "__range_concat_assign__",
+                                             "__postinc__",
+                                             "__postdec__",
+                                             "__preinc__",
+                                             "__predec__",
+                                             "APPEND_RUNTIME_DIC",
+                                             "CHARSETLIB",
+                                             "CHARSETLIBEX",
+                                             "CLEARERRORLOG",
+                                             "DICLOAD",
+                                             "DICUNLOAD",
+                                             "ERASEVAR",
+                                             "EXECUTE",
+                                             "EXECUTE_WAIT",
+                                             "FCLOSE",
+                                             "FCOPY",
+                                             "FDEL",
+                                             "FOPEN",
+                                             "FRENAME",
+                                             "FSEEK",
+                                             "FWRITE",
+                                             "FWRITE2",
+                                             "FWRITEBIN",
+                                             "FWRITEDECODE",
+                                             "FWRITEJSON",
+                                             "FUNCDECL_ERASE",
+                                             "FUNCDECL_WRITE",
+                                             "LETTONAME",
+                                             "LOADLIB",
+                                             "LOGGING",
+                                             "MKDIR",
+                                             "RMDIR",
+                                             "REGISTERTEMPVAR",
+                                             "RESTOREVAR",
+                                             "SAVEVAR",
+                                             "SETDELIM",
+                                             "SETGLOBALDEFINE",
+                                             "SETLASTERROR",
+                                             "SETSETTING",
+                                             "SETTAMAHWND",
+                                             "SLEEP",
+                                             "SRAND",
+                                             "UNDEFFUNC",
+                                             "UNDEFGLOBALDEFINE",
+                                             "UNLOADLIB",
+                                             "UNREGISTERTEMPVAR"};
+    const std::vector<std::string> loud = {"FREAD", "GETSETTING", "STRLEN",
+                                           "fopen", "helper",     "__array_literal__"};
+    VM vm;
+    int calls = 0;
+    const auto statementOutput = [&](const std::string& name) {
+        // A built-in of that name answering "out", called as the only statement.
+        vm.builtins[name] = [&calls](const std::vector<Value>&) {
+            ++calls;
+            return Value("out");
+        };
+        vm.funcDeclErase("probe");
+        AST::NodeList body{std::make_shared<AST::CallNode>(name, AST::NodeList{})};
+        vm.registerFunction("probe", std::make_shared<AST::FunctionNode>("probe", body));
+        testing::internal::CaptureStderr();
+        const Value result = vm.execute("probe", {});
+        testing::internal::GetCapturedStderr();
+        return result;
+    };
+    for (const std::string& name : silent) {
+        calls = 0;
+        const Value result = statementOutput(name);
+        EXPECT_TRUE(result.isVoid()) << name;
+        // Internal operators without their arguments are not served as such:
+        // they reach the table like any other call, except ",=" on a
+        // variable, which gives void outright.
+        EXPECT_EQ(calls, name == "__array_concat_assign__" ? 0 : 1) << name;
+    }
+    for (const std::string& name : loud) {
+        EXPECT_FALSE(statementOutput(name).isVoid()) << name;
+    }
+}
