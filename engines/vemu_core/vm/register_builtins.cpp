@@ -1,7 +1,10 @@
-// The built-in table. The interpreter itself needs no entry here: the calls
-// it serves on its own (internal operators, SETDELIM, GETDELIM, ARRAYSIZE,
-// E.Swap) are recognised before the table is consulted. The built-in library
-// replaces this file with the full registration.
+// The built-in table belongs to the built-in library, which registers every
+// family of built-ins. The calls the interpreter serves on its own (internal
+// operators, SETDELIM, GETDELIM, ARRAYSIZE, E.Swap) are recognised before the
+// table is consulted.
+#include "registry.h"
 #include "vm.h"
 
-void VM::registerBuiltins() {}
+void VM::registerBuiltins() {
+    registerAllBuiltins(*this);
+}

@@ -1,0 +1,24 @@
+// The built-in table of an interpreter. Each family of built-ins registers
+// its names through its own registerXxxBuiltins(VM&); registerAllBuiltins
+// runs every family, then the aliases and the valueex0..valueex15 names.
+#pragma once
+
+#include <string>
+
+#include "vm.h"
+
+// Fills vm.builtins; VM::registerBuiltins calls it as the last step of
+// construction.
+void registerAllBuiltins(VM& vm);
+
+// Assigns the entry, so a later registration of a name replaces an earlier one.
+void registerBuiltin(VM& vm, const std::string& name, BuiltinFunction function);
+
+// Registers `alias` as a copy of the function that `target` holds now, so
+// that the two behave exactly alike. Nothing happens while `target` is not
+// registered.
+void registerAlias(VM& vm, const std::string& alias, const std::string& target);
+
+// Families of built-ins. Adding a family is one file defining its function,
+// its declaration here and its call in registerAllBuiltins.
+void registerCharsetBuiltins(VM& vm);

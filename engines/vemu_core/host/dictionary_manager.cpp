@@ -1,0 +1,260 @@
+#include "dictionary_manager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "dictionary_decoding.h"
+#include "lexer.h"
+#include "parser.h"
+#include "vm_log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kSlowParseMs = 3000;
+
+void log(const std::string& text) {
+    vmLog("[DictionaryManager] " + text);
+}
+void logExecute(const std::string& text) {
+    vmLog("[DictionaryManager::execute] " + text);
+}
+
+int64_t millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string_view fileNameOf(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Closes a descriptor when the scope ends.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+DictionaryManager::DictionaryManager() : vm(std::make_unique<VM>()) {}
+
+void DictionaryManager::setCallback(VMCallback* cb) {
+    callback = cb;
+    if (vm) vm->setCallback(cb);
+}
+
+void DictionaryManager::setGhostRoot(const std::string& root) {
+    ghostRoot = root;
+    if (vm) vm->setGhostRootPath(root);
+}
+
+void DictionaryManager::setSaveFilePath(const std::string& path) {
+    saveFilePath = path;
+    if (vm) vm->setSaveFilePath(path);
+}
+
+void DictionaryManager::setMaxFunctionDepth(int32_t depth) {
+    maxFunctionDepth = depth;
+    if (vm) {
+        vm->setMaxFunctionDepth(depth);
+        maxFunctionDepth = vm->maxFunctionDepth();
+    }
+}
+
+bool DictionaryManager::load(const std::vector<std::string>& paths,
+                             const std::string& defaultCharset) {
+    std::vector<DicEntry> entries;
+    entries.reserve(paths.size());
+    for (const std::string& path : paths)
+        entries.push_back(DicEntry{path, ""});
+    return load(entries, defaultCharset);
+}
+
+bool DictionaryManager::load(const std::vector<DicEntry>& entries,
+                             const std::string& defaultCharset) {
+    const auto start = Clock::now();
+    // The old interpreter goes first: its variables, files and functions are
+    // dropped without running anything, and the two never coexist in memory.
+    vm.reset();
+    loadSucceeded = false;
+    vm = std::make_unique<VM>();
+    if (callback) vm->setCallback(callback);
+    if (!ghostRoot.empty()) vm->setGhostRootPath(ghostRoot);
+    vm->setMaxFunctionDepth(maxFunctionDepth);
+    vm->setSaveFilePath(saveFilePath);
+    loadedDicFiles.clear();
+    globalDefines.clear();
+
+    size_t loaded = 0;
+    size_t failed = 0;
+    for (const DicEntry& entry : entries) {
+        const std::string displayName(fileNameOf(entry.path));
+        std::string bytes = loadFile(entry.path);
+        if (bytes.empty()) {
+            log("Failed to load file: " + displayName);
+            ++failed;
+            continue;
+        }
+        const std::string& charset = entry.encoding.empty() ? defaultCharset : entry.encoding;
+        const std::string text = decodeContent(std::move(bytes), charset, displayName);
+        if (parseDictionary(text, entry.path)) {
+            loadedDicFiles.push_back(entry.path);
+            ++loaded;
+        } else {
+            log("Failed to parse: " + displayName);
+            ++failed;
+        }
+    }
+    log("Loaded " + std::to_string(loaded) + "/" + std::to_string(entries.size()) +
+        " dictionaries in " + std::to_string(millisecondsSince(start)) + "ms");
+    if (failed > 0) log(std::to_string(failed) + " failed");
+    loadSucceeded = loaded > 0 || entries.empty();
+    return loadSucceeded;
+}
+
+void DictionaryManager::unload() {
+    vm.reset();
+    loadSucceeded = false;
+    loadedDicFiles.clear();
+}
+
+bool DictionaryManager::hasFunction(const std::string& name) const {
+    return vm && vm->hasFunction(name);
+}
+
+bool DictionaryManager::hasBuiltin(const std::string& name) const {
+    return vm && vm->builtins.count(name) > 0;
+}
+
+Value DictionaryManager::executeValue(const std::string& name,
+                                      const std::vector<std::string>& args) {
+    if (!vm) {
+        logExecute("ERROR: VM is null!");
+        return Value();
+    }
+    logExecute("Function: " + name + ", args: " + std::to_string(args.size()));
+    vm->setReferences(args);
+    std::vector<Value> values;
+    values.reserve(args.size());
+    for (const std::string& arg : args)
+        values.emplace_back(arg);
+    logExecute("Calling vm_->execute()...");
+    Value result;
+    try {
+        result = vm->execute(name, values);
+    } catch (const VM::ReturnException& r) {
+        // Control flow of the language that a built-in called directly let
+        // through: there is no loop or function left to take it.
+        result = r.value;
+    } catch (const VM::BreakException&) {
+    } catch (const VM::ContinueException&) {
+    }
+    logExecute("VM execution complete");
+    return result;
+}
+
+std::string DictionaryManager::execute(const std::string& name,
+                                       const std::vector<std::string>& args) {
+    std::string text = executeValue(name, args).asString();
+    logExecute("Result length: " + std::to_string(text.size()));
+    return text;
+}
+
+bool DictionaryManager::dicLoad(const std::string& path, const std::string& charset) {
+    if (!vm || path.empty() || path.front() == '/' || path.find("..") != std::string::npos)
+        return false;
+    std::string fullPath = ghostRoot;
+    if (!fullPath.empty() && fullPath.back() != '/') fullPath.push_back('/');
+    fullPath += path;
+    std::string bytes = loadFile(fullPath);
+    if (bytes.empty()) return false;
+    const std::string text =
+        decodeContent(std::move(bytes), charset.empty() ? "auto" : charset, path);
+    if (!parseDictionary(text, fullPath)) return false;
+    if (std::find(loadedDicFiles.begin(), loadedDicFiles.end(), fullPath) == loadedDicFiles.end())
+        loadedDicFiles.push_back(fullPath);
+    return true;
+}
+
+bool DictionaryManager::dicUnload(const std::string& path) {
+    if (!vm) return false;
+    const int32_t id = vm->findSource(path);
+    if (id <= 0) return false;
+    auto source = vm->sourcePaths.find(id);
+    const std::string sourcePath = source == vm->sourcePaths.end() ? "" : source->second;
+    vm->unloadSource(id);
+    // Only the list entry of the file that was unloaded goes: other files
+    // with the same name elsewhere stay loaded and stay listed.
+    auto entry = std::find(loadedDicFiles.begin(), loadedDicFiles.end(), sourcePath);
+    if (entry != loadedDicFiles.end()) loadedDicFiles.erase(entry);
+    return true;
+}
+
+std::string DictionaryManager::loadFile(const std::string& path) const {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        log("Failed to open file: " + path);
+        return "";
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return "";  // a directory, or a read error: nothing usable
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+std::string DictionaryManager::applyDirectives(std::string_view text) {
+    const size_t known = globalDefines.size();
+    std::string out = preprocessDirectives(text, globalDefines);
+    for (size_t i = known; i < globalDefines.size(); ++i)
+        vm->registerGlobalDefine(globalDefines[i].first, globalDefines[i].second);
+    return out;
+}
+
+bool DictionaryManager::parseDictionary(const std::string& text, const std::string& sourcePath) {
+    std::vector<std::shared_ptr<AST::FunctionNode>> functions;
+    try {
+        const auto start = Clock::now();
+        const std::string preprocessed = applyDirectives(text);
+        functions = Parser(Lexer(preprocessed).tokenize()).parse();
+        const int64_t elapsed = millisecondsSince(start);
+        if (elapsed > kSlowParseMs)
+            log("WARNING: Parsing took " + std::to_string(elapsed) + "ms (>3s)");
+        vm->beginSource(sourcePath);
+    } catch (const std::exception& e) {
+        log(std::string("Parse error: ") + e.what());
+        return false;
+    }
+    try {
+        for (const auto& function : functions)
+            if (function) vm->registerFunction(function->name, function);
+    } catch (const std::exception& e) {
+        log(std::string("Parse error: ") + e.what());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+// The interpreter's host callbacks. Programs, SAORI modules and the host's
+// shared information are the parent's to serve, one host-operation exchange
+// each; run-time dictionary loading is served here by the dictionary manager.
+#include <set>
+
+#include "vemu_core.h"
+
+using nlohmann::json;
+
+namespace {
+
+json parseAnswer(const std::string& text, json fallback) {
+    try {
+        return json::parse(text);
+    } catch (const json::exception&) {
+        return fallback;
+    }
+}
+
+}  // namespace
+
+// HOST OPERATIONS: the exchange writes {"host_op": operation, "params":
+// params} through `channel` and reads one answer line back through the same
+// channel, answering "{}" at end of input or for an answer that is not JSON.
+// Until it is built nothing is written and every operation gets the answer of
+// a parent that has gone away, "{}", which every caller reads as a refusal.
+std::string VemuCore::requestHostOperation(const std::string& operation, const json& params) {
+    static_cast<void>(operation);
+    static_cast<void>(params);
+    static_cast<void>(channel);
+    return "{}";
+}
+
+json VemuCore::fileOperation(const std::string& operation, const json& params) {
+    const json request{{"operation", operation}, {"params", params}};
+    return parseAnswer(requestHostOperation("file", request),
+                       json{{"error", "failed to parse response"}});
+}
+
+json VemuCore::executeCommand(const std::string& command, bool wait) {
+    return executeCommandWithArguments(command, wait, "");
+}
+
+json VemuCore::executeCommandWithArguments(const std::string& command, bool wait,
+                                           const std::string& arguments) {
+    const json request{{"arguments", arguments}, {"command", command}, {"wait", wait}};
+    return parseAnswer(requestHostOperation("execute", request),
+                       json{{"error", "failed to parse response"}});
+}
+
+json VemuCore::pluginOperation(const std::string& operation, const json& params) {
+    static const std::set<std::string> kSupportedOps{"saori_load", "saori_unload", "saori_request"};
+    if (!kSupportedOps.count(operation))
+        return json{{"error", "unsupported plugin operation: " + operation}, {"ok", false}};
+    return handlePluginOperation(operation, params);
+}
+
+json VemuCore::handlePluginOperation(const std::string& operation, const json& params) {
+    const std::string answerText =
+        requestHostOperation("plugin", json{{"operation", operation}, {"params", params}});
+    try {
+        json answer = json::parse(answerText);
+        // An answer shaped like the host-operation line itself is unwrapped.
+        if (answer.is_object() && answer.contains("host_op") &&
+            answer["host_op"].get<std::string>() == "plugin" && answer.contains("params") &&
+            answer["params"].is_object()) {
+            json inner = answer["params"];
+            answer = std::move(inner);
+        }
+        if (!answer.contains("ok"))
+            return json{{"error", "invalid plugin response: missing ok"}, {"ok", false}};
+        return answer;
+    } catch (const std::exception& e) {
+        return json{{"error", std::string("failed to parse response: ") + e.what()}, {"ok", false}};
+    }
+}
+
+json VemuCore::fmoOperation(const std::string& operation, const json& params) {
+    const json request{{"operation", operation}, {"params", params}};
+    return parseAnswer(requestHostOperation("fmo", request),
+                       json{{"error", "failed to parse fmo response"}, {"ok", false}});
+}
+
+bool VemuCore::dicLoad(const std::string& path, const std::string& charset) {
+    return dictionaryManager.dicLoad(path, charset);
+}
+
+bool VemuCore::dicUnload(const std::string& path) {
+    return dictionaryManager.dicUnload(path);
+}

@@ -1,0 +1,42 @@
+// vemu_core: the dictionary engine, driven by JSON lines on standard input
+// and output. Everything runs on one worker thread with a large stack, since
+// the lexer, the parser and the interpreter recurse with the nesting of the
+// dictionaries they read.
+#include <pthread.h>
+
+#include <cstddef>
+
+#include "request_loop.h"
+#include "vm_log.h"
+
+namespace {
+
+constexpr size_t kWorkerStackBytes = 536870912;  // 512 MiB
+
+void* requestLoopThread(void*) {
+    runRequestLoop();
+    return nullptr;
+}
+
+// Runs the loop on a thread of its own; false when that thread could not be
+// made, before anything ran.
+bool runOnLargeStack() {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_t worker;
+    const bool started = pthread_attr_setstacksize(&attributes, kWorkerStackBytes) == 0 &&
+                         pthread_create(&worker, &attributes, requestLoopThread, nullptr) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) pthread_join(worker, nullptr);
+    return started;
+}
+
+}  // namespace
+
+int main() {
+    if (!runOnLargeStack()) {
+        vmLog("[vemu_core] Could not start the large-stack thread; running on the main thread");
+        runRequestLoop();
+    }
+    return 0;
+}
