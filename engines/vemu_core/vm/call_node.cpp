@@ -179,5 +179,5 @@ Value VM::evaluateGeneralCall(const AST::CallNode& node) {
     if (!referenceArgs.empty() && !node.name.empty()) {
         pendingReferenceArgs.push_back(std::move(referenceArgs));
     }
-    return execute(node.name, args);
+    return callFunction(node.name, args, &args);
 }

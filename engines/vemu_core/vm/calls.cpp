@@ -78,6 +78,11 @@ Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
 }
 
 Value VM::execute(const std::string& name, const std::vector<Value>& args) {
+    return callFunction(name, args, nullptr);
+}
+
+Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
+                       std::vector<Value>* owned) {
     if (name.empty()) {
         vmLog("[VM::execute] WARNING: Empty function name, returning void");
         return Value();
@@ -153,13 +158,21 @@ Value VM::execute(const std::string& name, const std::vector<Value>& args) {
     Value::Array argv;
     std::vector<ArgumentSpan> spans;
     const bool hasReferences = !referenceArgs.empty();
-    for (const Value& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
         const size_t start = argv.size();
-        const bool spread = arg.type == ValueType::ARRAY;
-        if (spread) {
-            argv.insert(argv.end(), arg.array.begin(), arg.array.end());
+        const bool spread = args[i].type == ValueType::ARRAY;
+        if (owned != nullptr) {
+            Value& arg = (*owned)[i];
+            if (spread) {
+                argv.insert(argv.end(), std::make_move_iterator(arg.array.begin()),
+                            std::make_move_iterator(arg.array.end()));
+            } else {
+                argv.push_back(std::move(arg));
+            }
+        } else if (spread) {
+            argv.insert(argv.end(), args[i].array.begin(), args[i].array.end());
         } else {
-            argv.push_back(arg);
+            argv.push_back(args[i]);
         }
         if (hasReferences) spans.push_back({start, argv.size() - start, spread});
     }

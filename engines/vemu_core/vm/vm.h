@@ -223,5 +223,9 @@ private:
 
     std::optional<Value> evaluateEmbedded(const std::string& expression);
 
+    // execute(); when `owned` is given it is `args` itself, which the call may
+    // consume: a user function then moves the values into _argv.
+    Value callFunction(const std::string& name, const std::vector<Value>& args,
+                       std::vector<Value>* owned);
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };

@@ -224,3 +224,45 @@ TEST_F(VmTest, AssignmentsToFrameworkVariablesAreLogged) {
               1u);
     EXPECT_EQ(countContaining(log, "[VM::assign]"), 1u);
 }
+
+TEST(InternalOperators, PrefixFormsAndMisfitArgumentCounts) {
+    VM vm;
+    const auto variable = [](const char* name) {
+        return std::make_shared<AST::VariableNode>(name);
+    };
+    const auto number = [](const char* text) {
+        return std::make_shared<AST::LiteralNode>(text, false);
+    };
+    const auto callOf = [](const char* name, AST::NodeList args) {
+        return std::make_shared<AST::CallNode>(name, std::move(args));
+    };
+    vm.globals["x"] = Value(1);
+    EXPECT_EQ(describe(vm.executeNode(callOf("__preinc__", {variable("x")}))), "i:2");
+    EXPECT_EQ(describe(vm.executeNode(callOf("__predec__", {variable("x")}))), "i:1");
+    EXPECT_EQ(describe(vm.executeNode(callOf("__postdec__", {variable("x")}))), "i:1");
+    EXPECT_EQ(describe(vm.globals["x"]), "i:0");
+    EXPECT_EQ(describe(vm.executeNode(callOf("__preinc__", {number("5")}))), "i:5");
+    // Rows that give void outright, evaluating nothing.
+    EXPECT_TRUE(vm.executeNode(callOf("__index__", {variable("x")})).isVoid());
+    EXPECT_TRUE(vm.executeNode(callOf("__range__", {variable("x"), number("1")})).isVoid());
+    EXPECT_TRUE(
+        vm.executeNode(callOf("__array_concat_assign__", {number("1"), number("2")})).isVoid());
+    // Rows whose condition fails fall through to an ordinary call.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(vm.executeNode(callOf("__assign__", {variable("x")})).isVoid());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countLines(
+                  log, "[VM::execute] WARNING: Function not found: \"__assign__\", returning void"),
+              1u);
+    EXPECT_EQ(describe(vm.globals["x"]), "i:0");
+}
+
+TEST(TopLevelEvaluation, NodesOutsideAnyCallAreNotTimed) {
+    VM vm;
+    ManualClock clock;
+    clock.install(vm);
+    vm.executionStart = clock.now - std::chrono::hours(5);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(describe(vm.executeNode(std::make_shared<AST::LiteralNode>("5", false))), "i:5");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
