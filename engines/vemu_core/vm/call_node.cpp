@@ -5,6 +5,7 @@
 
 #include "pseudo_array.h"
 #include "vm.h"
+#include "vm_internal.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ CallKind callKindOf(const std::string& name) {
     return it == kinds.end() ? CallKind::General : it->second;
 }
 
-const AST::VariableNode* asVariable(const AST::NodePtr& node) {
-    if (!node || node->kind != NodeType::VARIABLE) return nullptr;
-    return static_cast<const AST::VariableNode*>(node.get());
-}
+using vm_internal::asVariable;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "scope_exit.h"
 #include "vm.h"
+#include "vm_internal.h"
 #include "vm_log.h"
 
 namespace {
@@ -30,10 +31,6 @@ private:
 
 using FunctionDepthGuard = RecursionDepthGuard;
 
-bool containsWord(const std::string& options, const char* word) {
-    return options.find(word) != std::string::npos;
-}
-
 const std::string& optionsOf(const VM::FunctionDecl& decl) {
     static const std::string none;
     return decl.node ? decl.node->options : none;
@@ -53,14 +50,8 @@ std::string quotedResult(const Value& result) {
 Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
     if (asArray) {
         Value::Array merged;
-        for (Value& r : results) {
-            if (r.type == ValueType::ARRAY) {
-                merged.insert(merged.end(), std::make_move_iterator(r.array.begin()),
-                              std::make_move_iterator(r.array.end()));
-            } else {
-                merged.push_back(std::move(r));
-            }
-        }
+        for (Value& r : results)
+            vm_internal::appendFlattened(merged, std::move(r));
         return Value(std::move(merged));
     }
     std::string joined;
@@ -191,8 +182,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
                 Value r = executeFunctionDecl(d);
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            result =
-                joinDeclarationResults(kept, containsWord(optionsOf(selected.front()), "array"));
+            result = joinDeclarationResults(
+                kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
         } else {
             result = executeFunctionDecl(selected.front());
         }

@@ -1,6 +1,7 @@
 // Loops, switch and case.
 #include <utility>
 
+#include "pseudo_array.h"
 #include "vm.h"
 
 namespace {
@@ -14,13 +15,8 @@ Value::Array splitForForeach(const std::string& text, const std::string& delimit
         pieces.emplace_back(text);
         return pieces;
     }
-    size_t from = 0;
-    for (size_t at = text.find(delimiter); at != std::string::npos;
-         at = text.find(delimiter, from)) {
-        pieces.emplace_back(text.substr(from, at - from));
-        from = at + delimiter.size();
-    }
-    pieces.emplace_back(text.substr(from));
+    for (std::string& piece : splitPseudoArray(text, delimiter))
+        pieces.emplace_back(std::move(piece));
     return pieces;
 }
 
