@@ -36,10 +36,15 @@ const std::string& optionsOf(const VM::FunctionDecl& decl) {
     return decl.node ? decl.node->options : none;
 }
 
+// The first 100 bytes of the result's text, quoted; "..." marks a cut.
 std::string quotedResult(const Value& result) {
-    std::string text = result.asString();
-    if (text.size() > 100) {
-        text.resize(100);
+    constexpr size_t kShown = 100;
+    // A string is cut where it lies instead of being copied whole first.
+    const bool isString = result.type == ValueType::STRING;
+    std::string text = isString ? result.text.substr(0, kShown) : result.asString();
+    const size_t fullSize = isString ? result.text.size() : text.size();
+    if (fullSize > kShown) {
+        text.resize(kShown);
         text += "...";
     }
     return "\"" + text + "\"";

@@ -325,3 +325,17 @@ TEST(OutputSuppression, ExactlyTheseCallStatementsAreSilent) {
         EXPECT_FALSE(statementOutput(name).isVoid()) << name;
     }
 }
+
+TEST_F(VmTest, NonoverloadInTheDictionaryReplacesDeclarations) {
+    load(R"dic(
+        g { "a" }
+        g { "b" }
+        g : nonoverload { "z" }
+        h : nonoverload { "x" }
+        h { "y" }
+    )dic");
+    EXPECT_EQ(describe(call("g")), "s:z");
+    EXPECT_EQ(describe(call("h")), "s:y");
+    EXPECT_EQ(vm.functions["g"].size(), 1u);
+    EXPECT_EQ(vm.functions["h"].size(), 1u);
+}
