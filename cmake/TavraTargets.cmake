@@ -14,6 +14,13 @@ function(tavra_use_defaults target)
     target_link_libraries(${target} PRIVATE tavra_build_flags)
 endfunction()
 
+# tavra_use_test_paths(<target>): where a test program finds the sources
+# (sample files) and the built programs.
+function(tavra_use_test_paths target)
+    target_compile_definitions(${target} PRIVATE
+        TAVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVRA_BUILD_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
 # tavra_add_gtest(<name> SOURCES <files...> LIBRARIES <targets...>):
 # one GoogleTest executable, registered with CTest test by test.
 function(tavra_add_gtest name)
@@ -21,6 +28,6 @@ function(tavra_add_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     tavra_use_defaults(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TAVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAVRA_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    tavra_use_test_paths(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

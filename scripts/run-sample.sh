@@ -19,8 +19,8 @@ log="$root/build/release/sample-ghost.stderr"
 # every command line with exactly one reply line.
 steps="$root/build/release/sample-ghost.steps"
 cat >"$steps" <<STEPS
-Load the ghost's dictionaries (talk_cp932.dic is CP932 and is converted on load)
-{"cmd":"load","ghost_root":"$ghost","encoding":"auto","dic_entries":[{"path":"dic/crlf.dic","encoding":""},{"path":"dic/framework.dic","encoding":"utf-8"},{"path":"dic/talk.dic","encoding":"utf-8"},{"path":"dic/talk_cp932.dic","encoding":"Shift_JIS"}]}
+Load the ghost's dictionaries (talk_cp932.dic is CP932 and is converted on load); saved variables come back from the last run
+{"cmd":"load","ghost_root":"$ghost","save_file":"$root/build/release/sample-ghost-variables.cfg","encoding":"auto","dic_entries":[{"path":"dic/crlf.dic","encoding":""},{"path":"dic/framework.dic","encoding":"utf-8"},{"path":"dic/talk.dic","encoding":"utf-8"},{"path":"dic/talk_cp932.dic","encoding":"Shift_JIS"}]}
 SHIORI event OnBoot: the ghost greets (one of two talks, chosen at random)
 {"cmd":"request","method":"GET","id":"OnBoot","ref":[]}
 SHIORI event OnMouseDoubleClick: the ghost counts the pokes in a variable
@@ -35,7 +35,7 @@ The dictionary files that loaded
 {"cmd":"get_loaded_dics"}
 The message catalogue (reported on standard error)
 {"cmd":"load_messages","message_path":"$ghost/messages.txt"}
-Unload the ghost
+Unload the ghost (its variables are saved for the next run)
 {"cmd":"unload"}
 STEPS
 

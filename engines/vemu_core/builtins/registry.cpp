@@ -54,6 +54,8 @@ void registerAllBuiltins(VM& vm) {
     // One call per family of built-ins. Aliases come after every family, so
     // each copies its target whichever family registers it.
     registerCharsetBuiltins(vm);
+    registerFileBuiltins(vm);
+    registerPersistenceBuiltins(vm);
 
     for (const Alias& a : kAliases)
         registerAlias(vm, a.alias, a.target);

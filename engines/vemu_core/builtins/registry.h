@@ -22,3 +22,5 @@ void registerAlias(VM& vm, const std::string& alias, const std::string& target);
 // Families of built-ins. Adding a family is one file defining its function,
 // its declaration here and its call in registerAllBuiltins.
 void registerCharsetBuiltins(VM& vm);
+void registerFileBuiltins(VM& vm);
+void registerPersistenceBuiltins(VM& vm);

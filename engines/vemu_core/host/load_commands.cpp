@@ -98,10 +98,8 @@ void VemuCore::handleLoadMessages(const json& command, json& reply) {
 }
 
 // RESTOREVAR and SAVEVAR are built-ins of the variable-persistence family and
-// are always looked up before dictionary functions. PERSISTENCE: until that
-// family registers them the call is skipped, so that a dictionary function
-// of the same name never runs in their place; once it does, this runs them.
+// are always looked up before dictionary functions, so a dictionary function
+// of the same name never runs in their place.
 void VemuCore::runPersistenceBuiltin(const std::string& name) {
-    if (dictionaryManager.hasInterpreter() && !dictionaryManager.hasBuiltin(name)) return;
     dictionaryManager.execute(name, {});
 }

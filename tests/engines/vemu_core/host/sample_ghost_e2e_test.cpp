@@ -12,13 +12,7 @@ using nlohmann::json;
 using vemu_test::EngineSession;
 
 std::string sampleGhost() {
-    std::filesystem::path source;
-    if (const char* dir = std::getenv("TAVRA_SOURCE_DIR"); dir && *dir) {
-        source = dir;
-    } else {
-        source = std::filesystem::path(__FILE__).parent_path() / "../../../..";
-    }
-    return (source / "samples/ghost").lexically_normal().string();
+    return (std::filesystem::path(TAVRA_SOURCE_DIR) / "samples/ghost").lexically_normal().string();
 }
 
 std::string valueOf(const std::string& reply) {
@@ -29,8 +23,10 @@ std::string valueOf(const std::string& reply) {
 TEST(SampleGhostE2E, LoadsAndAnswersEventsAndAPluginRequest) {
     EngineSession s;
     const std::string ghost = sampleGhost();
+    // The variables are saved at unload: keep them out of the source tree.
     const json load{{"cmd", "load"},
                     {"ghost_root", ghost},
+                    {"save_file", s.ghostRoot() + "_variables.cfg"},
                     {"dic_entries",
                      {{{"path", "dic/crlf.dic"}, {"encoding", ""}},
                       {{"path", "dic/framework.dic"}, {"encoding", "utf-8"}},

@@ -23,19 +23,9 @@ extern char** environ;
 
 namespace vemu_test {
 
-// The vemu_core of the build tree the tests belong to: TAVRA_BUILD_DIR when
-// it is set, else the tree four levels above this test program
-// (<build>/tests/engines/vemu_core/host/<program>).
+// The vemu_core of the build tree the tests belong to.
 inline std::string vemuCorePath() {
-    std::filesystem::path build;
-    if (const char* dir = std::getenv("TAVRA_BUILD_DIR"); dir && *dir) {
-        build = dir;
-    } else {
-        build = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        for (int i = 0; i < 4; ++i)
-            build = build.parent_path();
-    }
-    return (build / "engines/vemu_core/host/vemu_core").string();
+    return (std::filesystem::path(TAVRA_BUILD_DIR) / "engines/vemu_core/host/vemu_core").string();
 }
 
 // A folder of its own under the system's temporary folder, removed with

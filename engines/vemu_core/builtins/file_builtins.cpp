@@ -1,0 +1,7 @@
+#include "file_builtins.h"
+
+void registerFileBuiltins(VM& vm) {
+    registerFileHandleBuiltins(vm);
+    registerFileSystemBuiltins(vm);
+    registerDigestBuiltins(vm);
+}

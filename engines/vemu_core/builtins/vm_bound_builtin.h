@@ -1,0 +1,23 @@
+// Built-ins whose body needs the interpreter that registered it: the body
+// takes the VM as its first parameter and the registration binds it.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "builtin_args.h"
+#include "registry.h"
+#include "vm.h"
+
+using VmBuiltinBody = Value (*)(VM&, const BuiltinArgs&);
+
+// Registers each name with its body bound to `vm` (not owned: the table
+// lives and dies with the VM).
+inline void registerVmBuiltins(VM& vm,
+                               std::initializer_list<std::pair<const char*, VmBuiltinBody>> table) {
+    VM* owner = &vm;
+    for (const auto& [name, body] : table) {
+        registerBuiltin(
+            vm, name, [owner, body = body](const BuiltinArgs& args) { return body(*owner, args); });
+    }
+}
