@@ -193,6 +193,7 @@ private:
     bool timeLimitExceeded() const;
     bool checkTimeLimit();
     bool loopMayContinue();
+    bool runLoopBody(const AST::NodeList& body, Value& last);
 
     Value evaluateAssignment(const AST::AssignmentNode& node, bool keep);
     bool tryAppendInPlace(const AST::AssignmentNode& node);
