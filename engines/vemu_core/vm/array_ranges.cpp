@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "element_access.h"
+#include "vm_internal.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ bool normalise(const Value::Array& list, int32_t& start, int32_t& end) {
     if (end < 0) return false;
     if (end < start) std::swap(start, end);
     return !exceedsGrowthLimit(start, list.size());
-}
-
-Value::Array elementsOf(const Value& value) {
-    if (value.type == ValueType::ARRAY) return value.array;
-    return Value::Array{value};
 }
 
 // Replaces list[from, to) with `items`.
@@ -67,9 +63,7 @@ void rangeConcatAssignArray(Value& array, int32_t start, int32_t end, const Valu
         replacement.assign(list.begin() + static_cast<ptrdiff_t>(s),
                            list.begin() + static_cast<ptrdiff_t>(std::min(e, n - 1)) + 1);
     }
-    Value::Array added = elementsOf(value);
-    replacement.insert(replacement.end(), std::make_move_iterator(added.begin()),
-                       std::make_move_iterator(added.end()));
+    vm_internal::appendFlattened(replacement, value);
     if (s >= n) {
         list.resize(s);
         list.insert(list.end(), std::make_move_iterator(replacement.begin()),

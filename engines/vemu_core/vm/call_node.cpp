@@ -5,6 +5,7 @@
 
 #include "pseudo_array.h"
 #include "vm.h"
+#include "vm_internal.h"
 
 namespace {
 
@@ -61,10 +62,7 @@ CallKind callKindOf(const std::string& name) {
     return it == kinds.end() ? CallKind::General : it->second;
 }
 
-const AST::VariableNode* asVariable(const AST::NodePtr& node) {
-    if (!node || node->kind != NodeType::VARIABLE) return nullptr;
-    return static_cast<const AST::VariableNode*>(node.get());
-}
+using vm_internal::asVariable;
 
 }  // namespace
 
@@ -179,5 +177,5 @@ Value VM::evaluateGeneralCall(const AST::CallNode& node) {
     if (!referenceArgs.empty() && !node.name.empty()) {
         pendingReferenceArgs.push_back(std::move(referenceArgs));
     }
-    return execute(node.name, args);
+    return callFunction(node.name, args, &args);
 }

@@ -6,6 +6,7 @@
 
 #include "scope_exit.h"
 #include "vm.h"
+#include "vm_internal.h"
 #include "vm_log.h"
 
 namespace {
@@ -30,19 +31,20 @@ private:
 
 using FunctionDepthGuard = RecursionDepthGuard;
 
-bool containsWord(const std::string& options, const char* word) {
-    return options.find(word) != std::string::npos;
-}
-
 const std::string& optionsOf(const VM::FunctionDecl& decl) {
     static const std::string none;
     return decl.node ? decl.node->options : none;
 }
 
+// The first 100 bytes of the result's text, quoted; "..." marks a cut.
 std::string quotedResult(const Value& result) {
-    std::string text = result.asString();
-    if (text.size() > 100) {
-        text.resize(100);
+    constexpr size_t kShown = 100;
+    // A string is cut where it lies instead of being copied whole first.
+    const bool isString = result.type == ValueType::STRING;
+    std::string text = isString ? result.text.substr(0, kShown) : result.asString();
+    const size_t fullSize = isString ? result.text.size() : text.size();
+    if (fullSize > kShown) {
+        text.resize(kShown);
         text += "...";
     }
     return "\"" + text + "\"";
@@ -53,14 +55,8 @@ std::string quotedResult(const Value& result) {
 Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
     if (asArray) {
         Value::Array merged;
-        for (Value& r : results) {
-            if (r.type == ValueType::ARRAY) {
-                merged.insert(merged.end(), std::make_move_iterator(r.array.begin()),
-                              std::make_move_iterator(r.array.end()));
-            } else {
-                merged.push_back(std::move(r));
-            }
-        }
+        for (Value& r : results)
+            vm_internal::appendFlattened(merged, std::move(r));
         return Value(std::move(merged));
     }
     std::string joined;
@@ -78,6 +74,11 @@ Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
 }
 
 Value VM::execute(const std::string& name, const std::vector<Value>& args) {
+    return callFunction(name, args, nullptr);
+}
+
+Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
+                       std::vector<Value>* owned) {
     if (name.empty()) {
         vmLog("[VM::execute] WARNING: Empty function name, returning void");
         return Value();
@@ -153,13 +154,21 @@ Value VM::execute(const std::string& name, const std::vector<Value>& args) {
     Value::Array argv;
     std::vector<ArgumentSpan> spans;
     const bool hasReferences = !referenceArgs.empty();
-    for (const Value& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
         const size_t start = argv.size();
-        const bool spread = arg.type == ValueType::ARRAY;
-        if (spread) {
-            argv.insert(argv.end(), arg.array.begin(), arg.array.end());
+        const bool spread = args[i].type == ValueType::ARRAY;
+        if (owned != nullptr) {
+            Value& arg = (*owned)[i];
+            if (spread) {
+                argv.insert(argv.end(), std::make_move_iterator(arg.array.begin()),
+                            std::make_move_iterator(arg.array.end()));
+            } else {
+                argv.push_back(std::move(arg));
+            }
+        } else if (spread) {
+            argv.insert(argv.end(), args[i].array.begin(), args[i].array.end());
         } else {
-            argv.push_back(arg);
+            argv.push_back(args[i]);
         }
         if (hasReferences) spans.push_back({start, argv.size() - start, spread});
     }
@@ -178,8 +187,8 @@ Value VM::execute(const std::string& name, const std::vector<Value>& args) {
                 Value r = executeFunctionDecl(d);
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            result =
-                joinDeclarationResults(kept, containsWord(optionsOf(selected.front()), "array"));
+            result = joinDeclarationResults(
+                kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
         } else {
             result = executeFunctionDecl(selected.front());
         }
@@ -192,8 +201,9 @@ Value VM::execute(const std::string& name, const std::vector<Value>& args) {
     if (hasReferences) {
         const auto argvIt = localFrames.back().find("_argv");
         if (argvIt != localFrames.back().end() && argvIt->second.type == ValueType::ARRAY) {
-            // Copied: a write-back may land in this very frame's variables.
-            const Value::Array written = argvIt->second.array;
+            // Targets lie in the caller's frames or the globals, never in
+            // this call's frame, so _argv stays in place while they are written.
+            const Value::Array& written = argvIt->second.array;
             const size_t n = written.size();
             for (const ReferenceArgument& ref : referenceArgs) {
                 if (ref.argumentIndex >= spans.size()) continue;

@@ -1,6 +1,7 @@
 // Loops, switch and case.
 #include <utility>
 
+#include "pseudo_array.h"
 #include "vm.h"
 
 namespace {
@@ -14,27 +15,29 @@ Value::Array splitForForeach(const std::string& text, const std::string& delimit
         pieces.emplace_back(text);
         return pieces;
     }
-    size_t from = 0;
-    for (size_t at = text.find(delimiter); at != std::string::npos;
-         at = text.find(delimiter, from)) {
-        pieces.emplace_back(text.substr(from, at - from));
-        from = at + delimiter.size();
-    }
-    pieces.emplace_back(text.substr(from));
+    for (std::string& piece : splitPseudoArray(text, delimiter))
+        pieces.emplace_back(std::move(piece));
     return pieces;
 }
 
 }  // namespace
 
+// One pass of a loop body: its value goes to `last`; false when the body
+// broke out of the loop. A continue just ends the pass.
+bool VM::runLoopBody(const AST::NodeList& body, Value& last) {
+    try {
+        last = executeBlock(body);
+    } catch (const BreakException&) {
+        return false;
+    } catch (const ContinueException&) {
+    }
+    return true;
+}
+
 Value VM::evaluateWhile(const AST::WhileNode& node) {
     Value last;
     while (loopMayContinue() && evaluate(node.condition.get()).toBool()) {
-        try {
-            last = executeBlock(node.body);
-        } catch (const BreakException&) {
-            break;
-        } catch (const ContinueException&) {
-        }
+        if (!runLoopBody(node.body, last)) break;
     }
     return last;
 }
@@ -44,12 +47,7 @@ Value VM::evaluateFor(const AST::ForNode& node) {
     if (node.init) evaluate(node.init.get(), false);
     while (loopMayContinue()) {
         if (node.condition && !evaluate(node.condition.get()).toBool()) break;
-        try {
-            last = executeBlock(node.body);
-        } catch (const BreakException&) {
-            break;
-        } catch (const ContinueException&) {
-        }
+        if (!runLoopBody(node.body, last)) break;
         if (node.step) evaluate(node.step.get(), false);
     }
     return last;
@@ -82,12 +80,7 @@ Value VM::evaluateForeach(const AST::ForeachNode& node) {
         if (!loopMayContinue()) break;
         if (!node.keyVar.empty()) setVariable(node.keyVar, std::move(key));
         setVariable(node.valueVar, std::move(value));
-        try {
-            last = executeBlock(node.body);
-        } catch (const BreakException&) {
-            break;
-        } catch (const ContinueException&) {
-        }
+        if (!runLoopBody(node.body, last)) break;
     }
     return last;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pseudo_array.h"
+#include "vm_internal.h"
 
 bool exceedsGrowthLimit(int64_t index, size_t length) {
     if (index < 0) return false;
@@ -102,15 +103,6 @@ void setPseudoArrayField(Value& container, int64_t index, const Value& value,
     container = Value(joinPseudoArray(fields, delimiter));
 }
 
-void appendTo(Value::Array& list, Value value, bool spread) {
-    if (spread) {
-        list.insert(list.end(), std::make_move_iterator(value.array.begin()),
-                    std::make_move_iterator(value.array.end()));
-    } else {
-        list.push_back(std::move(value));
-    }
-}
-
 }  // namespace
 
 void vemuElementSet(Value& container, int64_t index, Value value, std::string_view delimiter,
@@ -136,5 +128,9 @@ void vemuElementSet(Value& container, int64_t index, Value value, std::string_vi
         return;
     }
     if (index >= 0) list.resize(static_cast<size_t>(index));
-    appendTo(list, std::move(value), spread);
+    if (spread) {
+        vm_internal::appendFlattened(list, std::move(value));
+    } else {
+        list.push_back(std::move(value));
+    }
 }

@@ -4,27 +4,17 @@
 
 #include "element_access.h"
 #include "vm.h"
+#include "vm_internal.h"
 
 namespace {
 
-const AST::VariableNode* asVariable(const AST::NodePtr& node) {
-    if (!node || node->kind != NodeType::VARIABLE) return nullptr;
-    return static_cast<const AST::VariableNode*>(node.get());
-}
+using vm_internal::appendFlattened;
+using vm_internal::asVariable;
 
 bool isIndexCall(const AST::Node* node) {
     if (!node || node->kind != NodeType::CALL) return false;
     const auto* call = static_cast<const AST::CallNode*>(node);
     return call->name == "__index__" && call->arguments.size() == 2;
-}
-
-void appendElements(Value::Array& list, Value value) {
-    if (value.type == ValueType::ARRAY) {
-        list.insert(list.end(), std::make_move_iterator(value.array.begin()),
-                    std::make_move_iterator(value.array.end()));
-    } else {
-        list.push_back(std::move(value));
-    }
 }
 
 // Writes `value` at indices[level..] below `container`. Array elements in
@@ -165,7 +155,7 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
     } else if (op == "," && whole) {
         Value* stored = findVariable(target->name);
         if (stored && stored->type == ValueType::ARRAY) {
-            appendElements(stored->array, std::move(value));
+            appendFlattened(stored->array, std::move(value));
             return keep ? *stored : Value();
         }
     }
@@ -175,8 +165,8 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
         updated = evaluateBinaryOp(op, current, value);
     } else if (!whole) {
         Value::Array joined;
-        appendElements(joined, std::move(current));
-        appendElements(joined, std::move(value));
+        appendFlattened(joined, std::move(current));
+        appendFlattened(joined, std::move(value));
         updated = Value(std::move(joined));
     } else {
         std::string text = current.asString();
@@ -198,12 +188,12 @@ Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
         Value value = evaluate(node.arguments[1].get());
         Value& stored = variableSlot(name);
         if (stored.type != ValueType::ARRAY) stored = Value(Value::Array{});
-        appendElements(stored.array, std::move(value));
+        appendFlattened(stored.array, std::move(value));
         return keep ? stored : Value();
     }
     Value current = getVariable(name);
     if (current.type != ValueType::ARRAY) current = Value(Value::Array{});
-    appendElements(current.array, evaluate(node.arguments[1].get()));
+    appendFlattened(current.array, evaluate(node.arguments[1].get()));
     if (!keep) {
         setVariable(name, std::move(current));
         return Value();

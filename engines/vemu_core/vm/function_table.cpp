@@ -2,12 +2,11 @@
 #include <algorithm>
 
 #include "vm.h"
+#include "vm_internal.h"
+
+using vm_internal::hasOptionWord;
 
 namespace {
-
-bool containsWord(const std::string& options, const char* word) {
-    return options.find(word) != std::string::npos;
-}
 
 // The file name: what follows the last "/" or "\".
 std::string_view fileNameOf(std::string_view path) {
@@ -36,8 +35,8 @@ void VM::registerFunction(const std::string& name, std::shared_ptr<AST::Function
     decl.node = std::move(node);
     decl.sourceId = currentSourceId;
     decl.order = nextDeclOrder++;
-    decl.nonoverload = containsWord(options, "nonoverload");
-    decl.when = containsWord(options, "when");
+    decl.nonoverload = hasOptionWord(options, "nonoverload");
+    decl.when = hasOptionWord(options, "when");
     std::vector<FunctionDecl>& list = functions[name];
     const bool replaces =
         decl.nonoverload ||
@@ -101,8 +100,8 @@ bool VM::funcDeclWrite(const std::string& name, const std::string& options) {
     if (it == functions.end() || it->second.empty()) return false;
     FunctionDecl& first = it->second.front();
     if (first.node) first.node->options = options;
-    first.nonoverload = containsWord(options, "nonoverload");
-    first.when = containsWord(options, "when");
+    first.nonoverload = hasOptionWord(options, "nonoverload");
+    first.when = hasOptionWord(options, "when");
     return true;
 }
 

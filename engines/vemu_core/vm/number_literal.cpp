@@ -1,8 +1,8 @@
 #include "number_literal.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
+#include <system_error>
 
 namespace {
 
@@ -40,10 +40,9 @@ Value parseDecimal(const std::string& text) {
 }
 
 Value parseReal(const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    const double d = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || errno == ERANGE) return Value(int64_t{0});
+    double d = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (end == text.data() || error != std::errc()) return Value(int64_t{0});
     return Value(d);
 }
 

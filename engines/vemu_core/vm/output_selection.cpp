@@ -6,6 +6,7 @@
 #include "output_suppression.h"
 #include "rng.h"
 #include "vm.h"
+#include "vm_internal.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ private:
     Value result_;
     bool hasResult_ = false;
 };
-
-bool containsWord(const std::string& options, const char* word) {
-    return options.find(word) != std::string::npos;
-}
 
 }  // namespace
 
@@ -76,8 +73,8 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
     if (!decl.node) return Value();
     // The tree stays alive through `decl` even if the table changes meanwhile.
     const std::shared_ptr<AST::FunctionNode> node = decl.node;
-    const bool asArray = containsWord(node->options, "array");
-    const bool sequential = containsWord(node->options, "sequential");
+    const bool asArray = vm_internal::hasOptionWord(node->options, "array");
+    const bool sequential = vm_internal::hasOptionWord(node->options, "sequential");
 
     if (!asArray && !sequential) {
         Value result;
@@ -86,7 +83,7 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
         } catch (ReturnException& r) {
             result = std::move(r.value);
         }
-        if (containsWord(node->options, "void")) result = Value();
+        if (vm_internal::hasOptionWord(node->options, "void")) result = Value();
         lastOutputCount = 1;
         return result;
     }
@@ -98,12 +95,7 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
             if (statement && statement->kind == NodeType::PARALLEL) {
                 const auto& parallel = static_cast<const AST::ParallelNode&>(*statement);
                 Value v = evaluate(parallel.expression.get());
-                if (v.type == ValueType::ARRAY) {
-                    items.insert(items.end(), std::make_move_iterator(v.array.begin()),
-                                 std::make_move_iterator(v.array.end()));
-                } else if (!v.isVoid()) {
-                    items.push_back(std::move(v));
-                }
+                if (!v.isVoid()) vm_internal::appendFlattened(items, std::move(v));
                 continue;
             }
             if (isOutputSuppressedNode(statement.get())) {
@@ -112,9 +104,8 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
             }
             Value v = evaluate(statement.get());
             if (v.isVoid()) continue;
-            if (asArray && v.type == ValueType::ARRAY) {
-                items.insert(items.end(), std::make_move_iterator(v.array.begin()),
-                             std::make_move_iterator(v.array.end()));
+            if (asArray) {
+                vm_internal::appendFlattened(items, std::move(v));
             } else {
                 items.push_back(std::move(v));
             }

@@ -59,6 +59,8 @@ public:
     // handlers of standard exceptions never swallow them.
     struct ReturnException {
         Value value;
+        ReturnException() = default;
+        explicit ReturnException(Value v) : value(std::move(v)) {}
     };
     struct BreakException {};
     struct ContinueException {};
@@ -191,6 +193,7 @@ private:
     bool timeLimitExceeded() const;
     bool checkTimeLimit();
     bool loopMayContinue();
+    bool runLoopBody(const AST::NodeList& body, Value& last);
 
     Value evaluateAssignment(const AST::AssignmentNode& node, bool keep);
     bool tryAppendInPlace(const AST::AssignmentNode& node);
@@ -221,5 +224,9 @@ private:
 
     std::optional<Value> evaluateEmbedded(const std::string& expression);
 
+    // execute(); when `owned` is given it is `args` itself, which the call may
+    // consume: a user function then moves the values into _argv.
+    Value callFunction(const std::string& name, const std::vector<Value>& args,
+                       std::vector<Value>* owned);
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };

@@ -10,18 +10,9 @@
 
 namespace {
 
+using parser_test::expectBodies;
 using parser_test::parseBody;
 using parser_test::TreeCase;
-
-void expectBodies(const std::vector<TreeCase>& cases) {
-    for (const TreeCase& c : cases) {
-        SCOPED_TRACE(c.input);
-        const auto outcome = parseBody(c.input);
-        EXPECT_EQ(outcome.error, "");
-        EXPECT_EQ(outcome.tree, c.tree);
-        EXPECT_EQ(outcome.log, "");
-    }
-}
 
 TEST(ParserLowering, StatementAssignmentsToPlainNames) {
     expectBodies({

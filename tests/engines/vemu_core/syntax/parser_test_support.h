@@ -118,4 +118,15 @@ private:
     }
 };
 
+// Each statement text parses without error or log into the given tree.
+inline void expectBodies(const std::vector<TreeCase>& cases) {
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto outcome = parseBody(c.input);
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.tree, c.tree);
+        EXPECT_EQ(outcome.log, "");
+    }
+}
+
 }  // namespace parser_test

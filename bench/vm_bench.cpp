@@ -1,0 +1,88 @@
+// Interpreter speed on loop-heavy dictionaries: string appends, array
+// appends and indexing, and user-function calls. The size argument is the
+// number of loop iterations; linear growth shows that appends and element
+// reads work in place instead of copying the whole string or array.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "lexer.h"
+#include "parser.h"
+#include "vm.h"
+
+namespace {
+
+const char* const kDictionary = R"dic(
+append {
+    _s = ""
+    for _i = 0; _i < _argv[0]; _i++ { _s += "ab" }
+    _s
+}
+index {
+    _a = (0,)
+    for _i = 0; _i < _argv[0]; _i++ { _a ,= _i }
+    _sum = 0
+    for _i = 0; _i < _argv[0]; _i++ { _sum += _a[_i] }
+    _sum
+}
+calls {
+    _sum = 0
+    for _i = 0; _i < _argv[0]; _i++ { _sum = add(_sum, _i) }
+    _sum
+}
+add { _argv[0] + _argv[1] }
+)dic";
+
+// The interpreter logs every user-function call; the benchmark keeps that
+// work but sends the lines nowhere.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(STDERR_FILENO)) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    ~QuietStderr() {
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+void runFunction(benchmark::State& state, const char* function) {
+    VM vm;
+    Lexer lexer(kDictionary);
+    Parser parser(lexer.tokenize());
+    vm.beginSource("bench.dic");
+    for (const auto& f : parser.parse())
+        vm.registerFunction(f->name, f);
+    const std::vector<Value> args{Value(static_cast<int64_t>(state.range(0)))};
+    QuietStderr quiet;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vm.execute(function, args));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StringAppend(benchmark::State& state) {
+    runFunction(state, "append");
+}
+void BM_ArrayAppendAndIndex(benchmark::State& state) {
+    runFunction(state, "index");
+}
+void BM_FunctionCalls(benchmark::State& state) {
+    runFunction(state, "calls");
+}
+
+}  // namespace
+
+BENCHMARK(BM_StringAppend)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_ArrayAppendAndIndex)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_FunctionCalls)->Arg(1000)->Arg(10000);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,35 @@
+// Small helpers shared by the interpreter's own files.
+#pragma once
+
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ast.h"
+#include "value.h"
+
+namespace vm_internal {
+
+// Option words are found by substring search in the option text.
+inline bool hasOptionWord(const std::string& options, std::string_view word) {
+    return options.find(word) != std::string::npos;
+}
+
+// Appends an array's elements (one level), or any other value itself.
+inline void appendFlattened(Value::Array& list, Value value) {
+    if (value.type == ValueType::ARRAY) {
+        list.insert(list.end(), std::make_move_iterator(value.array.begin()),
+                    std::make_move_iterator(value.array.end()));
+    } else {
+        list.push_back(std::move(value));
+    }
+}
+
+// The node as a plain variable, or null.
+inline const AST::VariableNode* asVariable(const AST::NodePtr& node) {
+    if (!node || node->kind != NodeType::VARIABLE) return nullptr;
+    return static_cast<const AST::VariableNode*>(node.get());
+}
+
+}  // namespace vm_internal

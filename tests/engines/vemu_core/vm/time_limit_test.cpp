@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "vm_test_support.h"
+
+using namespace vm_test;
+
+namespace {
+
+const char* const kTimeout =
+    "[VM::executeNode] ERROR: Execution timeout (120000ms) exceeded. Aborting...";
+
+class TimeLimitTest : public VmTest {
+protected:
+    ManualClock clock;
+    int ticks = 0;
+
+    void SetUp() override {
+        clock.install(vm);
+        // TICK(ms) moves the clock; a runaway loop fails the test instead of hanging.
+        vm.builtins["TICK"] = [this](const std::vector<Value>& args) {
+            if (++ticks > 10000) throw std::runtime_error("runaway loop");
+            clock.advanceMs(args.empty() ? 0 : args[0].asInt64());
+            return Value();
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(TimeLimitTest, NodesAfterTheLimitGiveVoidAndLog) {
+    load(R"dic(
+        f {
+            TICK(120001)
+            "after"
+        }
+        edge {
+            TICK(120000)
+            "still in time"
+        }
+    )dic");
+    std::string log;
+    EXPECT_TRUE(callLogged("f", log).isVoid());
+    EXPECT_EQ(countLines(log, kTimeout), 1u);
+    EXPECT_EQ(describe(callLogged("edge", log)), "s:still in time");
+    EXPECT_EQ(countLines(log, kTimeout), 0u);
+}
+
+TEST_F(TimeLimitTest, EveryRunStartsItsOwnClock) {
+    load(R"dic(
+        slow { TICK(100000); "done" }
+    )dic");
+    EXPECT_EQ(describe(call("slow")), "s:done");
+    EXPECT_EQ(describe(call("slow")), "s:done");
+}
+
+TEST_F(TimeLimitTest, AnOutermostBuiltinIsMeasuredFromItsOwnStart) {
+    installEvalStandIn(vm);
+    std::string log;
+    EXPECT_EQ(describe(callLogged("EVAL", log, {Value("1 + 2")})), "i:3");
+    EXPECT_EQ(countLines(log, kTimeout), 0u);
+    // Hours after an earlier user-function run, a built-in run is still fresh.
+    load("f { 1 }");
+    call("f");
+    clock.advanceMs(10LL * 3600 * 1000);
+    EXPECT_EQ(describe(callLogged("EVAL", log, {Value("TICK(60000); 4")})), "i:4");
+    EXPECT_EQ(countLines(log, kTimeout), 0u);
+}
+
+TEST_F(TimeLimitTest, ALoopWithoutConditionEndsOnceTheTimeIsOver) {
+    // for ;; { TICK(1000) } -- built by hand: every node of the body gives
+    // void after the limit, so nothing inside would ever break the loop.
+    AST::NodeList tickArgs{std::make_shared<AST::LiteralNode>("1000", false)};
+    AST::NodeList body{std::make_shared<AST::CallNode>("TICK", tickArgs)};
+    auto loop = std::make_shared<AST::ForNode>(nullptr, nullptr, nullptr, body);
+    vm.registerFunction("spin", std::make_shared<AST::FunctionNode>("spin", AST::NodeList{loop}));
+    std::string log;
+    EXPECT_TRUE(callLogged("spin", log).isVoid());
+    EXPECT_EQ(ticks, 121);
+    EXPECT_EQ(countLines(log, kTimeout), 1u);
+}
+
+TEST_F(TimeLimitTest, WhileAndForeachLoopsEndToo) {
+    load(R"dic(
+        w { while 1 { TICK(1000) } }
+        fe { foreach (1, 2, 3, 4, 5, 6, 7, 8, 9, 10); _v { TICK(60000) } }
+    )dic");
+    std::string log;
+    callLogged("w", log);
+    EXPECT_EQ(ticks, 121);
+    EXPECT_EQ(countLines(log, kTimeout), 1u);
+    ticks = 0;
+    callLogged("fe", log);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(countLines(log, kTimeout), 1u);
+}
