@@ -53,9 +53,7 @@ Value execute(VM& vm, const BuiltinArgs& args) {
         setLastError(vm, replyInteger(reply, "status", kHostRefusal));
         return integer(0);
     }
-    // The shell puts the command in the background and ends at once; the
-    // command's own process is then no child of ours to reap.
-    return integer(runShellCommand(args[0].asString() + " &") == 0 ? 1 : 0);
+    return integer(startShellCommand(args[0].asString()) ? 1 : 0);
 }
 
 Value executeWait(VM& vm, const BuiltinArgs& args) {

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
+constexpr const char* kShell = "/bin/sh";
 constexpr int kSignalStatusBase = 128;
 
 // The spawned shell's standard streams: input from /dev/null, output onto
@@ -44,17 +46,17 @@ private:
     bool ok_ = false;
 };
 
-}  // namespace
-
-std::optional<int32_t> runShellCommand(const std::string& command) {
+// Runs /bin/sh with the arguments after it and waits for it.
+std::optional<int32_t> runShell(std::vector<std::string> arguments) {
     ShellStreams streams;
     if (!streams.actions()) return std::nullopt;
-    char shell[] = "/bin/sh";
-    char flag[] = "-c";
-    std::string text = command;
-    char* argv[] = {shell, flag, text.data(), nullptr};
+    std::string shell = kShell;
+    std::vector<char*> argv{shell.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, shell, streams.actions(), nullptr, argv, environ) != 0)
+    if (::posix_spawn(&pid, kShell, streams.actions(), nullptr, argv.data(), environ) != 0)
         return std::nullopt;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -63,4 +65,19 @@ std::optional<int32_t> runShellCommand(const std::string& command) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return kSignalStatusBase + WTERMSIG(status);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int32_t> runShellCommand(const std::string& command) {
+    return runShell({"-c", command});
+}
+
+bool startShellCommand(const std::string& command) {
+    // The first shell hands the whole command text, as one argument, to a
+    // second shell in the background and ends at once. The text is never
+    // spliced into a script, so a command ending in a comment or holding
+    // several statements still runs wholly in the background, and the
+    // second shell is no child of ours to reap.
+    return runShell({"-c", std::string(kShell) + " -c \"$1\" &", "sh", command}) == 0;
 }

@@ -12,3 +12,7 @@
 // (0..255), 128 plus the signal number when a signal ended it, or nothing
 // when it could not be started or waited for.
 std::optional<int32_t> runShellCommand(const std::string& command);
+
+// Starts `/bin/sh -c command` in the background without waiting for it; true
+// when it was started. Nothing is left behind to reap.
+bool startShellCommand(const std::string& command);

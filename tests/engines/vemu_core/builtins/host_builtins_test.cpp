@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -127,11 +128,20 @@ TEST_F(HostBuiltins, LocalCommandsReadNothingAndWriteToStandardError) {
 TEST_F(HostBuiltins, BackgroundCommandsLeaveNoChildBehind) {
     EXPECT_TRUE(isInt(call("EXECUTE", {Value("sleep 0.01")}), 1));
     EXPECT_TRUE(isInt(call("EXECUTE", {Value("exit 3")}), 1));
-    // The shell itself cannot put a broken command in the background.
-    EXPECT_TRUE(isInt(call("EXECUTE", {Value("if")}), 0));
     int status = 0;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(HostBuiltins, TheWholeBackgroundCommandRunsDetached) {
+    // The command cannot finish before the test reads the pipe, so EXECUTE
+    // returns only if none of it runs in the foreground, its trailing comment
+    // and second statement included.
+    const std::string fifo = ghost.at("fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string command = "echo started > '" + fifo + "'; echo again # a comment";
+    EXPECT_TRUE(isInt(call("EXECUTE", {Value(command)}), 1));
+    EXPECT_EQ(ghost.read("fifo"), "started\n");
 }
 
 TEST_F(HostBuiltins, ReadFmoAsksForTheNamedAreaAndGivesItsSnapshot) {
