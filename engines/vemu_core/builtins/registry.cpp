@@ -56,6 +56,8 @@ void registerAllBuiltins(VM& vm) {
     registerCharsetBuiltins(vm);
     registerFileBuiltins(vm);
     registerPersistenceBuiltins(vm);
+    registerHostBuiltins(vm);
+    registerSaoriBuiltins(vm);
 
     for (const Alias& a : kAliases)
         registerAlias(vm, a.alias, a.target);

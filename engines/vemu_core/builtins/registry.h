@@ -24,3 +24,5 @@ void registerAlias(VM& vm, const std::string& alias, const std::string& target);
 void registerCharsetBuiltins(VM& vm);
 void registerFileBuiltins(VM& vm);
 void registerPersistenceBuiltins(VM& vm);
+void registerHostBuiltins(VM& vm);
+void registerSaoriBuiltins(VM& vm);

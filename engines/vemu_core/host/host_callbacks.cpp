@@ -1,8 +1,10 @@
 // The interpreter's host callbacks. Programs, SAORI modules and the host's
 // shared information are the parent's to serve, one host-operation exchange
 // each; run-time dictionary loading is served here by the dictionary manager.
+#include <optional>
 #include <set>
 
+#include "line_channel.h"
 #include "vemu_core.h"
 
 using nlohmann::json;
@@ -19,16 +21,23 @@ json parseAnswer(const std::string& text, json fallback) {
 
 }  // namespace
 
-// HOST OPERATIONS: the exchange writes {"host_op": operation, "params":
-// params} through `channel` and reads one answer line back through the same
-// channel, answering "{}" at end of input or for an answer that is not JSON.
-// Until it is built nothing is written and every operation gets the answer of
-// a parent that has gone away, "{}", which every caller reads as a refusal.
+// The answer comes through the same buffered reader as the command lines, so
+// bytes the parent sent ahead are never lost between the two. Without a
+// channel, or once the parent has closed its end, every answer is "{}", which
+// every caller reads as a refusal.
 std::string VemuCore::requestHostOperation(const std::string& operation, const json& params) {
-    static_cast<void>(operation);
-    static_cast<void>(params);
-    static_cast<void>(channel);
-    return "{}";
+    // Text that is not valid UTF-8 cannot be sent; the JSON library's error
+    // goes to the calling built-in before anything is written.
+    const std::string line = json{{"host_op", operation}, {"params", params}}.dump();
+    if (!channel) return "{}";
+    channel->writeLine(line);
+    const std::optional<std::string> answer = channel->readLine();
+    if (!answer) return "{}";
+    try {
+        return json::parse(*answer).dump();
+    } catch (const json::exception&) {
+        return "{}";
+    }
 }
 
 json VemuCore::fileOperation(const std::string& operation, const json& params) {

@@ -1,0 +1,83 @@
+#include "shell_command.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kShell = "/bin/sh";
+constexpr int kSignalStatusBase = 128;
+
+// The spawned shell's standard streams: input from /dev/null, output onto
+// the engine's standard error (or /dev/null when the engine has none).
+class ShellStreams {
+public:
+    ShellStreams() {
+        initialized_ = posix_spawn_file_actions_init(&actions_) == 0;
+        if (!initialized_) return;
+        ok_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) ==
+              0;
+        if (::fcntl(STDERR_FILENO, F_GETFD) >= 0) {
+            ok_ = ok_ &&
+                  posix_spawn_file_actions_adddup2(&actions_, STDERR_FILENO, STDOUT_FILENO) == 0;
+        } else {
+            ok_ = ok_ && posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null",
+                                                          O_WRONLY, 0) == 0;
+        }
+    }
+    ~ShellStreams() {
+        if (initialized_) posix_spawn_file_actions_destroy(&actions_);
+    }
+    ShellStreams(const ShellStreams&) = delete;
+    ShellStreams& operator=(const ShellStreams&) = delete;
+
+    const posix_spawn_file_actions_t* actions() const { return ok_ ? &actions_ : nullptr; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    bool initialized_ = false;
+    bool ok_ = false;
+};
+
+// Runs /bin/sh with the arguments after it and waits for it.
+std::optional<int32_t> runShell(std::vector<std::string> arguments) {
+    ShellStreams streams;
+    if (!streams.actions()) return std::nullopt;
+    std::string shell = kShell;
+    std::vector<char*> argv{shell.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, kShell, streams.actions(), nullptr, argv.data(), environ) != 0)
+        return std::nullopt;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::nullopt;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return kSignalStatusBase + WTERMSIG(status);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int32_t> runShellCommand(const std::string& command) {
+    return runShell({"-c", command});
+}
+
+bool startShellCommand(const std::string& command) {
+    // The first shell hands the whole command text, as one argument, to a
+    // second shell in the background and ends at once. The text is never
+    // spliced into a script, so a command ending in a comment or holding
+    // several statements still runs wholly in the background, and the
+    // second shell is no child of ours to reap.
+    return runShell({"-c", std::string(kShell) + " -c \"$1\" &", "sh", command}) == 0;
+}
