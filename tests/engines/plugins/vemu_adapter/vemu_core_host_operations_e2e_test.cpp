@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -23,14 +21,6 @@ const std::string kUnavailable =
     "PLUGIN/2.0 501 Host Capability Unavailable\r\nCharset: UTF-8\r\n\r\n";
 const std::string kHelperFailure = "PLUGIN/2.0 502 Helper Failure\r\nCharset: UTF-8\r\n\r\n";
 const std::string kNotLoaded = "PLUGIN/2.0 503 Not Loaded\r\nCharset: UTF-8\r\n\r\n";
-
-// Whether the engine writes its host-operation lines yet: before that it
-// answers every host operation itself as refused.
-bool engineWritesHostOperations() {
-    std::ifstream in(TAVRA_SOURCE_DIR "/engines/vemu_core/host/host_callbacks.cpp");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return text.find("Until it is built nothing is written") == std::string::npos;
-}
 
 // What a request asks for is in its headers: "saori" calls FUNCTIONEX on the
 // Module with the Command and its Argument; "loads" calls LOADLIB Count
@@ -63,8 +53,6 @@ request {
 class VemuCoreHostOperations : public VemuCorePluginFixture {
 protected:
     void SetUp() override {
-        if (!engineWritesHostOperations())
-            GTEST_SKIP() << "vemu_core writes no host-operation lines yet";
         json settings = TemporaryBundle::defaultSettings();
         addSaoriBackends(settings);
         addWebHelper(settings);
