@@ -53,7 +53,7 @@ void TemporaryBundle::copyResource(const std::filesystem::path& file,
                                    const std::filesystem::path& relative) const {
     const std::filesystem::path target = resources() / relative;
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(file, target, std::filesystem::copy_options::skip_existing);
 }
 
 void TemporaryBundle::placeProgram(const std::filesystem::path& file,

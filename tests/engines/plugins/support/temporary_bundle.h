@@ -34,7 +34,10 @@ public:
     // Writes a file under Resources, making its folders.
     void writeResource(const std::filesystem::path& relative, std::string_view content) const;
 
-    // Copies a file into Resources, keeping its permissions.
+    // Copies a built file into Resources, keeping its permissions, unless
+    // it is there already: a program started from it may still run (a child
+    // it forked, say), which makes overwriting it fail, and a library in use
+    // must not change under its users.
     void copyResource(const std::filesystem::path& file,
                       const std::filesystem::path& relative) const;
 
