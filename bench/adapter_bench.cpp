@@ -3,6 +3,9 @@
 // host calls it, the engine in its child process), and sent straight to
 // vemu_core over pipes by a parent that writes the command line and parses
 // the reply line. The difference is what the plug-in adds to each request.
+// Each round trip wakes the other process twice, so unpinned the times mostly
+// measure how fast an idle CPU wakes up; pinned to one CPU (taskset -c 2
+// adapter_bench) they show the work itself.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>

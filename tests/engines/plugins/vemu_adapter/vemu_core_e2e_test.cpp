@@ -155,6 +155,19 @@ TEST_F(VemuCoreEndToEnd, RefusalsByTheEngineKeepIt) {
     EXPECT_EQ(request("GET", {{"ID", "x"}}), answer("", "x", kHelloUtf8, 2, ""));
 }
 
+// The plug-in passes requests of up to 4 MiB; the engine itself takes no
+// more than 1 MiB and refuses the rest, keeping its state.
+TEST_F(VemuCoreEndToEnd, TheEngineTakesRequestsOfUpTo1MiB) {
+    const auto requestOfSize = [](std::size_t size) {
+        const std::size_t frame = pluginMessage("GET", {{"ID", "big"}, {"Pad", ""}}).size();
+        return pluginMessage("GET", {{"ID", "big"}, {"Pad", std::string(size - frame, 'p')}});
+    };
+    ASSERT_TRUE(load());
+    EXPECT_EQ(plugin.request(requestOfSize(1'048'577)),
+              "PLUGIN/2.0 400 Framework Error\r\nCharset: UTF-8\r\n\r\n");
+    EXPECT_EQ(plugin.request(requestOfSize(1'048'576)), answer("", "big", kHelloUtf8, 1, ""));
+}
+
 TEST_F(VemuCoreEndToEnd, WithoutARequestFunctionEveryRequestIsAFrameworkError) {
     useDictionaries({{"main.dic", "UTF-8", "Other {\n    \"x\"\n}\n"}});
     ASSERT_TRUE(load());

@@ -24,8 +24,9 @@ const std::string kNotLoaded = "PLUGIN/2.0 503 Not Loaded\r\nCharset: UTF-8\r\n\
 
 // What a request asks for is in its headers: "saori" calls FUNCTIONEX on the
 // Module with the Command and its Argument; "loads" calls LOADLIB Count
-// times; "execute" calls EXECUTE with the Command. Each answers with the
-// built-in's result as its Value.
+// times; "execute" and "execute_wait" call EXECUTE and EXECUTE_WAIT with the
+// Command; "fmo" calls READFMO. Each answers with the built-in's result as its
+// Value.
 const std::string kHostDictionary = std::string(kHeaderFunctions) + R"dic(
 request {
     _wire = _argv[0]
@@ -45,6 +46,12 @@ request {
     }
     elseif _id == "execute" {
         _value = EXECUTE(Header(_wire, "Command"))
+    }
+    elseif _id == "execute_wait" {
+        _value = EXECUTE_WAIT(Header(_wire, "Command"))
+    }
+    elseif _id == "fmo" {
+        _value = READFMO()
     }
     "PLUGIN/2.0 200 OK%(CRLF)Charset: UTF-8%(CRLF)Value: %(_value)%(CRLF)%(CRLF)"
 }
@@ -78,15 +85,36 @@ TEST_F(VemuCoreHostOperations, ASaoriBackEndAnswersTheDictionaryThroughThePlugIn
     EXPECT_EQ(saori(".\\SAORI\\Test.dll", "echo", "hi"), answer("hi"));
     // Its answer in Shift_JIS reaches the engine in UTF-8.
     EXPECT_EQ(saori("saori/test.dll", "sjis"), answer("\xe6\x97\xa5\xe6\x9c\xac"));
-    EXPECT_EQ(saori("saori/test.dll", "refuse"), kUnavailable);
-    EXPECT_EQ(saori("saori/other.dll", "echo", "x"), kUnavailable);
+    EXPECT_EQ(saori("saori/short.dll", "echo", "short"), answer("short"));
     EXPECT_EQ(runningEngine(), engine);
-    EXPECT_EQ(saori("saori/test.dll", "echo", "again"), answer("again"));
     plugin.unload();
     const std::string folder = (bundle.resources() / "saori").string() + "/";
-    EXPECT_EQ(saoriLog(), "plain load " + folder +
-                              "\nplain request echo\nplain request sjis\nplain request refuse\n"
-                              "plain request echo\nplain unload\n");
+    EXPECT_EQ(saoriLog(), "plain load " + folder + "\nplain request echo\nplain request sjis\n" +
+                              "short load " + folder + "\nshort request echo\n" +
+                              "short unload\nplain unload\n");
+}
+
+// Whatever the dictionary answers, a request during which the plug-in
+// refused an operation gets 501; the engine runs on, and the next request
+// is answered as usual.
+TEST_F(VemuCoreHostOperations, OperationsThePlugInDoesNotServeGive501AndKeepTheEngine) {
+    ASSERT_TRUE(load());
+    const pid_t engine = runningEngine();
+    const HeaderLines cases[] = {
+        {{"ID", "execute"}, {"Command", "other.exe"}},
+        {{"ID", "execute_wait"}, {"Command", "localweb/qev_server.exe"}},
+        {{"ID", "fmo"}},
+        {{"ID", "saori"}, {"Module", "saori/other.dll"}, {"Command", "echo"}},
+        {{"ID", "saori"}, {"Module", "saori/missing.dll"}, {"Command", "echo"}},
+        {{"ID", "saori"}, {"Module", "saori/test.dll"}, {"Command", "refuse"}},
+    };
+    for (const HeaderLines& headers : cases) {
+        SCOPED_TRACE(pluginMessage("GET", headers));
+        EXPECT_EQ(get(headers), kUnavailable);
+        EXPECT_EQ(runningEngine(), engine);
+    }
+    EXPECT_EQ(get({{"ID", "x"}}), answer(""));
+    EXPECT_EQ(bundle.ghostFile("web_helper.log"), "");
 }
 
 TEST_F(VemuCoreHostOperations, At255HostOperationsARequestStillSucceedsAndThe256thStopsTheEngine) {
@@ -98,12 +126,16 @@ TEST_F(VemuCoreHostOperations, At255HostOperationsARequestStillSucceedsAndThe256
     EXPECT_EQ(get({{"ID", "x"}}), kNotLoaded);
 }
 
-TEST_F(VemuCoreHostOperations, OnlyTheGhostsWebServerMayBeStarted) {
+TEST_F(VemuCoreHostOperations, TheGhostsWebServerStartsTheWebHelperOnce) {
     ASSERT_TRUE(load());
     EXPECT_EQ(get({{"ID", "execute"}, {"Command", "localweb\\qev_server.exe"}}), answer("1"));
-    EXPECT_EQ(bundle.ghostFile("web_helper.log").rfind("start ", 0), 0u);
-    EXPECT_EQ(get({{"ID", "execute"}, {"Command", "other.exe"}}), kUnavailable);
-    EXPECT_GT(runningEngine(), 0);
+    EXPECT_EQ(get({{"ID", "execute"}, {"Command", "localweb/qev_server.exe"}}), answer("1"));
+    const std::string log = bundle.ghostFile("web_helper.log");
+    ASSERT_EQ(log.rfind("start ", 0), 0u);
+    EXPECT_EQ(log.find('\n'), log.size() - 1);
+    const pid_t helper = static_cast<pid_t>(std::stol(log.substr(6)));
+    plugin.unload();
+    EXPECT_TRUE(isGone(helper));
 }
 
 TEST_F(VemuCoreHostOperations, AHostOperationRefusedWhileLoadingRejectsTheLoad) {
