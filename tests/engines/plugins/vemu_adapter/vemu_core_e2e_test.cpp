@@ -72,11 +72,9 @@ std::string answer(const std::string& charset, const std::string& value,
 
 class VemuCoreEndToEnd : public VemuCorePluginFixture {
 protected:
-    void SetUp() override { useDictionaries(testGhost()); }
-
-    static std::vector<DictionaryFile> testGhost() {
-        return {{"main.dic", "UTF-8", kMainDictionary},
-                {"greeting.dic", "Shift_JIS", kGreetingDictionary}};
+    void SetUp() override {
+        useDictionaries({{"main.dic", "UTF-8", kMainDictionary},
+                         {"greeting.dic", "Shift_JIS", kGreetingDictionary}});
     }
 
     std::string request(const std::string& method, const HeaderLines& headers) {
