@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "element_access.h"
 #include "vm_test_support.h"
 
 using namespace vm_test;
@@ -95,6 +98,24 @@ TEST_F(ElementTest, WritesBeyondTheGrowthLimitChangeNothing) {
         {"v = 5\nv[16777218] = 1", "v", "i:5"},
         {"a = (0,)\na[-5] = 1", "a", "[i:0,i:1]"},
     });
+}
+
+// The limit counts positions beyond the current length: exactly 16,777,216
+// beyond still grows the list, one more does not; appends are never limited.
+TEST(GrowthLimit, Boundary) {
+    struct Row {
+        int64_t index;
+        size_t length;
+        bool exceeds;
+    };
+    const Row rows[] = {
+        {16777216, 0, false},  {16777217, 0, true},  {16777217, 1, false},
+        {16777218, 1, true},   {5, 10, false},       {-1, 0, false},
+        {INT64_MIN, 0, false}, {INT64_MAX, 0, true}, {INT64_MAX, SIZE_MAX, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(exceedsGrowthLimit(r.index, r.length), r.exceeds) << r.index << " " << r.length;
+    }
 }
 
 TEST_F(ElementTest, CompoundAssignments) {
