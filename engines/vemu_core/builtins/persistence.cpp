@@ -73,6 +73,17 @@ Value saveVar(VM& vm, const BuiltinArgs& args) {
         const SaveFileLocation file = variableSaveFilePath(vm, argString(args, 0));
         if (file.physical.empty()) return Value(int32_t{0});
 
+        // Never replace a file that is not ours; a refused save says nothing
+        // else, not even about variables it would have left out.
+        if (somethingStandsAt(file.physical)) {
+            const std::optional<json> existing = readJsonFile(file.physical);
+            if (!existing || !isSupportedSaveFormat(*existing)) {
+                builtinTrace("[VEMU] SAVEVAR refused unsupported existing save format: " +
+                             file.shown);
+                return Value(int32_t{0});
+            }
+        }
+
         // A variable whose text cannot be written as JSON (invalid UTF-8) is
         // left out alone, so that it does not cost every other variable.
         json document = json::object();
@@ -87,16 +98,6 @@ Value saveVar(VM& vm, const BuiltinArgs& args) {
                 continue;
             }
             document[name] = std::move(member);
-        }
-
-        // Never replace a file that is not ours.
-        if (somethingStandsAt(file.physical)) {
-            const std::optional<json> existing = readJsonFile(file.physical);
-            if (!existing || !isSupportedSaveFormat(*existing)) {
-                builtinTrace("[VEMU] SAVEVAR refused unsupported existing save format: " +
-                             file.shown);
-                return Value(int32_t{0});
-            }
         }
 
         const std::optional<std::string> text = dumpStrict(document);

@@ -153,6 +153,16 @@ TEST_F(Persistence, InvalidUtf8VariableIsLeftOutAlone) {
                                      R"("z":{"delimiter":",","t":"i","v":1}})");
 }
 
+TEST_F(Persistence, RefusalIsTheOnlyLineEvenWithVariablesToLeaveOut) {
+    set("bad", Value("\xff"));
+    ghost.write(kSaveFile, "[]");
+    CaptureStderr();
+    EXPECT_TRUE(isInt(saveVar(), 0));
+    EXPECT_EQ(GetCapturedStderr(), "[VEMU] SAVEVAR refused unsupported existing save format: " +
+                                       ghost.at(kSaveFile).string() + "\n");
+    EXPECT_EQ(ghost.read(kSaveFile), "[]");
+}
+
 TEST_F(Persistence, RestoreSkipsMembersThatDoNotDecode) {
     ghost.write(kSaveFile, R"({"a":{"t":"i","v":"x"},"b":{"t":"r","v":null},)"
                            R"("c":{"delimiter":5,"t":"s","v":"s"},"d":{"t":"a","v":[1]},)"
