@@ -25,14 +25,18 @@ std::string mapCodePoints(const std::string& text, uint32_t (*map)(uint32_t)) {
 
 Value strEncode(const BuiltinArgs& args) {
     if (!hasArg(args, 0)) return Value(std::string());
+    // Arguments are read in their order, so random array reads happen in a
+    // fixed order.
+    const std::string text = args[0].asString();
     const auto kind = textEncodingKindFromName(argString(args, 1, "url"));
-    return Value(encodeText(args[0].asString(), kind));
+    return Value(encodeText(text, kind));
 }
 
 Value strDecode(const BuiltinArgs& args) {
     if (!hasArg(args, 0)) return Value(std::string());
+    const std::string text = args[0].asString();
     const auto kind = textEncodingKindFromName(argString(args, 1, "url"));
-    return Value(decodeText(args[0].asString(), kind));
+    return Value(decodeText(text, kind));
 }
 
 // Further arguments (a charset name, as a rule) are ignored: the UTF-8 bytes
