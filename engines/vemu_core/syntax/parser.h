@@ -36,6 +36,32 @@ public:
 
     AST::NodePtr parseExpression();
 
+    // Token primitives (parser.cpp).
+    const Token& current() const;
+    const Token& peek(int32_t offset) const;
+    void advance();
+    bool check(TokenType type) const;
+    bool match(TokenType type);
+    void consume(TokenType type, const std::string& message);
+    void skipNewlines();
+
+    // Statement forms, each starting at the current token; an empty pointer
+    // when there is no statement.
+    std::shared_ptr<AST::FunctionNode> parseFunction();
+    AST::NodePtr parseStatement();
+    AST::NodePtr parseBlock();
+    AST::NodePtr parseFor();
+    AST::NodePtr parseForeach();
+    AST::NodePtr parseIf();
+    AST::NodePtr parseWhile();
+    AST::NodePtr parseSwitch();
+    AST::NodePtr parseCase();
+    AST::NodePtr parseStandaloneWhen();
+    // An assignment statement to a name, possibly with one index group.
+    AST::NodePtr parseAssignment();
+    // An array access, or "__index__" of two arguments over an element target.
+    static bool isElementLvalue(const AST::NodePtr& node);
+
     // Parser internals (statements, expression levels, lowering) are declared
     // below this line by the parser itself.
 private:
@@ -90,13 +116,6 @@ private:
     };
 
     // Primitives (parser.cpp).
-    const Token& current() const;
-    const Token& peek(int32_t offset) const;
-    void advance();
-    bool check(TokenType type) const;
-    bool match(TokenType type);
-    void consume(TokenType type, const std::string& message);
-    void skipNewlines();
     std::runtime_error syntaxError(const std::string& message) const;
     NestingTooDeepError nestingError() const;
     static void log(const std::string& line);
@@ -119,30 +138,20 @@ private:
     }
 
     // Function heads and statement lists (parser_statements.cpp).
-    std::shared_ptr<AST::FunctionNode> parseFunction();
     AST::NodeList parseStatementList(const std::string* functionName);
-    AST::NodePtr parseStatement();
-    AST::NodePtr parseBlock();
     AST::NodePtr parseReturn();
     AST::NodePtr parseExpressionStatement();
     bool startsAssignment();
     uint64_t findClosingBracket(uint64_t open);
 
     // Loops and conditionals (parser_control.cpp).
-    AST::NodePtr parseFor();
     AST::NodePtr parseForPart();
     void skipUntil(std::initializer_list<TokenType> stops);
-    AST::NodePtr parseForeach();
-    AST::NodePtr parseIf();
     AST::NodePtr parseCondition();
     AST::NodeList parseBranch();
-    AST::NodePtr parseWhile();
 
     // Selections (parser_selection.cpp).
-    AST::NodePtr parseSwitch();
     void parseSwitchGroup(AST::NodeList& alternatives, bool outerAlternatives);
-    AST::NodePtr parseCase();
-    AST::NodePtr parseStandaloneWhen();
     std::shared_ptr<AST::WhenClauseNode> parseWhenClause();
     AST::NodeList parseClauseBody(const std::string& openMessage, const std::string& closeMessage);
 
@@ -166,11 +175,9 @@ private:
     Expr parseBracedList();
     Expr parseParenthesised();
     Expr parseIndexSuffixes(Expr target, bool parenthesised);
-    static bool isElementLvalue(const AST::NodePtr& node);
     [[noreturn]] void unexpectedToken() const;
 
     // Assignment statements and lowering names (parser_assignment.cpp).
-    AST::NodePtr parseAssignment();
     static bool isAssignmentOperator(TokenType type);
     // The internal call an assignment operator lowers to inside expressions
     // and on elements ("__assign__", "__plus_assign__", ...).
