@@ -20,6 +20,7 @@
 
 #include <limits.h>
 #include <unistd.h>
+#include "plugin_test_texts.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <vector>
 
 using nlohmann::json;
+using tavra::testing::hex;
 
 namespace {
 
@@ -84,16 +86,6 @@ std::vector<std::pair<std::string, std::string>> headers(const std::string& wire
         start = end;
     }
     return result;
-}
-
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text.push_back(digits[c >> 4]);
-        text.push_back(digits[c & 15]);
-    }
-    return text;
 }
 
 std::string report() {

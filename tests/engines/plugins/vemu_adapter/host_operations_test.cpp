@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "plugin_test_texts.h"
 #include "vemu_plugin_fixture.h"
 
 namespace {
@@ -19,7 +20,6 @@ const json kRefusal = {
     {"error", "host operation unavailable in plugin adapter"}, {"ok", false}, {"status", 501}};
 const std::string kUnavailable =
     "PLUGIN/2.0 501 Host Capability Unavailable\r\nCharset: UTF-8\r\n\r\n";
-const std::string kHelperFailure = "PLUGIN/2.0 502 Helper Failure\r\nCharset: UTF-8\r\n\r\n";
 
 class VemuPluginHostOperations : public VemuPluginFixture {
 protected:

@@ -1,4 +1,5 @@
 #include "plugin_charset.h"
+#include "plugin_test_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,13 @@
 
 namespace {
 
+using tavra::testing::kNipponCp932;
+using tavra::testing::kNipponUtf8;
 using tavra::vemu_adapter::codec;
 using tavra::vemu_adapter::header;
 using tavra::vemu_adapter::normalizeCharsetName;
 
 // 日本 in UTF-8 and in CP932.
-const std::string kNipponUtf8 = "\xe6\x97\xa5\xe6\x9c\xac";
-const std::string kNipponCp932 = "\x93\xfa\x96\x7b";
 
 std::string errorOf(std::string_view text, std::string_view from, std::string_view to) {
     try {

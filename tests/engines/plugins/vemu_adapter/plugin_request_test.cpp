@@ -10,27 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "plugin_test_texts.h"
 #include "vemu_plugin_fixture.h"
 
 namespace {
 
 using namespace tavra::testing;
 using nlohmann::json;
-
-const std::string kNipponUtf8 = "\xe6\x97\xa5\xe6\x9c\xac";
-const std::string kNipponCp932 = "\x93\xfa\x96\x7b";
-const std::string kNotLoaded = "PLUGIN/2.0 503 Not Loaded\r\nCharset: UTF-8\r\n\r\n";
-const std::string kHelperFailure = "PLUGIN/2.0 502 Helper Failure\r\nCharset: UTF-8\r\n\r\n";
-
-std::string hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : bytes) {
-        text.push_back(digits[c >> 4]);
-        text.push_back(digits[c & 15]);
-    }
-    return text;
-}
 
 class VemuPluginRequest : public VemuPluginFixture {
 protected:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin_test_texts.h"
 #include "standard_error_capture.h"
 #include "vemu_core_plugin_fixture.h"
 
@@ -21,12 +22,8 @@ namespace {
 using namespace tavra::testing;
 using nlohmann::json;
 
-const std::string kNipponUtf8 = "\xe6\x97\xa5\xe6\x9c\xac";
-const std::string kNipponCp932 = "\x93\xfa\x96\x7b";
 const std::string kHelloUtf8 = "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf";
 const std::string kHelloCp932 = "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";
-const std::string kNotLoaded = "PLUGIN/2.0 503 Not Loaded\r\nCharset: UTF-8\r\n\r\n";
-const std::string kHelperFailure = "PLUGIN/2.0 502 Helper Failure\r\nCharset: UTF-8\r\n\r\n";
 const std::string kNoContent = "PLUGIN/2.0 204 No Content\r\nCharset: UTF-8\r\n\r\n";
 
 // The test ghost, in UTF-8. A GET is answered with its ID, the greeting of

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "plugin_test_texts.h"
 #include "standard_error_capture.h"
 #include "vemu_core_plugin_fixture.h"
 
@@ -19,8 +20,6 @@ using nlohmann::json;
 
 const std::string kUnavailable =
     "PLUGIN/2.0 501 Host Capability Unavailable\r\nCharset: UTF-8\r\n\r\n";
-const std::string kHelperFailure = "PLUGIN/2.0 502 Helper Failure\r\nCharset: UTF-8\r\n\r\n";
-const std::string kNotLoaded = "PLUGIN/2.0 503 Not Loaded\r\nCharset: UTF-8\r\n\r\n";
 
 // What a request asks for is in its headers: "saori" calls FUNCTIONEX on the
 // Module with the Command and its Argument; "loads" calls LOADLIB Count
