@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine_child.h"
-#include "plugin_library.h"
-#include "plugin_messages.h"
-#include "temporary_bundle.h"
-#include "test_programs.h"
+#include "common/engine_child.h"
+#include "support/plugin_library.h"
+#include "support/plugin_messages.h"
+#include "support/temporary_bundle.h"
+#include "support/test_programs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lexer.h"
-#include "parser.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "lexer.h"
-#include "parser.h"
-#include "vm.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "vm/vm.h"
 
 namespace {
 

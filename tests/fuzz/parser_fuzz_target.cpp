@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lexer.h"
-#include "parser.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "engine_child.h"
+#include "common/engine_child.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "pipe.h"
-#include "spawn_settings.h"
+#include "common/pipe.h"
+#include "common/spawn_settings.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace tavra::plugins {
 
@@ -45,8 +45,8 @@ public:
 private:
     pid_t pid_ = -1;
     bool ownsGroup_ = true;
-    UniqueFd input_;
-    UniqueFd output_;
+    base::UniqueFd input_;
+    base::UniqueFd output_;
 };
 
 // Whether a child started now gets a process group of its own.

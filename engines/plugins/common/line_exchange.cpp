@@ -1,4 +1,4 @@
-#include "line_exchange.h"
+#include "common/line_exchange.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "exchange_errors.h"
-#include "no_sigpipe_write.h"
+#include "common/exchange_errors.h"
+#include "base/no_sigpipe_write.h"
 
 namespace tavra::plugins {
 
@@ -48,7 +48,7 @@ void LineExchange::send(int fd, std::string_view line, const Deadline& deadline)
     while (written < line.size()) {
         waitFD(fd, POLLOUT, deadline, profile_);
         const ssize_t result =
-            platform::writeWithoutSigpipe(fd, line.data() + written, line.size() - written);
+            base::writeWithoutSigpipe(fd, line.data() + written, line.size() - written);
         if (result > 0) {
             written += static_cast<std::size_t>(result);
         } else if (result < 0 && !retryable(errno)) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "deadline.h"
-#include "engine_child.h"
-#include "exchange_profile.h"
+#include "common/deadline.h"
+#include "common/engine_child.h"
+#include "common/exchange_profile.h"
 
 namespace tavra::plugins {
 

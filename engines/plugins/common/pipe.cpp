@@ -1,18 +1,18 @@
-#include "pipe.h"
+#include "common/pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
-#include "exchange_errors.h"
+#include "common/exchange_errors.h"
 
 namespace tavra::plugins {
 
 Pipe openPipe() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(errors::kPipeFailed);
-    return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+    return Pipe{base::UniqueFd(fds[0]), base::UniqueFd(fds[1])};
 }
 
 bool setNonBlocking(int fd) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace tavra::plugins {
 
 struct Pipe {
-    UniqueFd readEnd;
-    UniqueFd writeEnd;
+    base::UniqueFd readEnd;
+    base::UniqueFd writeEnd;
 };
 
 // A pipe whose ends are close-on-exec from the start, so that no child spawned

@@ -1,4 +1,4 @@
-#include "adapter_session.h"
+#include "vemu_adapter/adapter_session.h"
 
 #include <climits>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "path_confinement.h"
-#include "plugin_charset.h"
-#include "status_response.h"
+#include "base/canonical_confinement.h"
+#include "vemu_adapter/plugin_charset.h"
+#include "vemu_adapter/status_response.h"
 
 namespace tavra::vemu_adapter {
 
@@ -121,18 +121,18 @@ bool AdapterSession::loadEngine() {
     nlohmann::json line = settings_.at("load");
     line["host_execute"] = true;
     const std::filesystem::path ghost =
-        plugins::confinePath(resources_, line.at("ghost_root").get<std::string>(), kPackageRules);
+        base::confinePath(resources_, line.at("ghost_root").get<std::string>(), kPackageRules);
     line["ghost_root"] = ghost.string();
     line["save_file"] =
-        plugins::confinePath(resources_, line.at("save_file").get<std::string>(), kPackageRules)
+        base::confinePath(resources_, line.at("save_file").get<std::string>(), kPackageRules)
             .string();
     std::vector<std::string> dictionaries;
     for (const nlohmann::json& entry :
          line.at("dic_entries").get_ref<const nlohmann::json::array_t&>()) {
         dictionaries.push_back(entry.at("path").get<std::string>());
-        plugins::confinePath(ghost, dictionaries.back(), kPackageRules);
+        base::confinePath(ghost, dictionaries.back(), kPackageRules);
     }
-    const std::filesystem::path helper = plugins::confinePath(
+    const std::filesystem::path helper = base::confinePath(
         resources_, settings_.value("helper", std::string("vemu_core")), kPackageRules);
 
     child_ = plugins::EngineChild::start(helper, ghost, "spawn helper failed");

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine_child.h"
-#include "host_operations.h"
-#include "line_exchange.h"
-#include "vemu_limits.h"
+#include "common/engine_child.h"
+#include "vemu_adapter/host_operations.h"
+#include "common/line_exchange.h"
+#include "vemu_adapter/vemu_limits.h"
 
 namespace tavra::vemu_adapter {
 

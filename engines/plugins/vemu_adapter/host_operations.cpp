@@ -1,10 +1,10 @@
-#include "host_operations.h"
+#include "vemu_adapter/host_operations.h"
 
 #include <exception>
 
-#include "path_confinement.h"
-#include "plugin_charset.h"
-#include "vemu_limits.h"
+#include "base/canonical_confinement.h"
+#include "vemu_adapter/plugin_charset.h"
+#include "vemu_adapter/vemu_limits.h"
 
 namespace tavra::vemu_adapter {
 
@@ -46,14 +46,14 @@ nlohmann::json HostOperations::execute(const nlohmann::json& params, const nlohm
     if (params.value("wait", false)) return refuse();
     if (!params.value("arguments", std::string()).empty()) return refuse();
     if (!settings.contains("qev_http_helper")) return refuse();
-    const std::filesystem::path ghost = plugins::confinePath(
+    const std::filesystem::path ghost = base::confinePath(
         resources, settings.at("load").at("ghost_root").get<std::string>(), kPackageRules);
     const std::string command = withSlashes(params.value("command", std::string()));
     if (command != kServerCommand && command != (ghost / kServerCommand).string()) {
         return refuse();
     }
     if (!webHelper_.alive()) {
-        const std::filesystem::path program = plugins::confinePath(
+        const std::filesystem::path program = base::confinePath(
             resources, settings.at("qev_http_helper").get<std::string>(), kPackageRules);
         if (!webHelper_.start(program, ghost)) return refuse();
     }
@@ -75,7 +75,7 @@ nlohmann::json HostOperations::plugin(const nlohmann::json& outer, const nlohman
     }
     if (!backends_.loaded(module)) {
         const std::filesystem::path library =
-            plugins::confinePath(resources, table->at(module).get<std::string>(), kPackageRules);
+            base::confinePath(resources, table->at(module).get<std::string>(), kPackageRules);
         if (!backends_.open(module, library)) return refuse();
     }
     if (operation == "saori_load") return {{"ok", true}};

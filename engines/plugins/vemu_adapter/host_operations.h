@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "line_exchange.h"
-#include "saori_backends.h"
-#include "web_helper.h"
+#include "common/line_exchange.h"
+#include "vemu_adapter/saori_backends.h"
+#include "vemu_adapter/web_helper.h"
 
 namespace tavra::vemu_adapter {
 

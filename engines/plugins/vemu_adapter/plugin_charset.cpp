@@ -1,4 +1,4 @@
-#include "plugin_charset.h"
+#include "vemu_adapter/plugin_charset.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "saori_backends.h"
+#include "vemu_adapter/saori_backends.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "vemu_limits.h"
+#include "vemu_adapter/vemu_limits.h"
 
 namespace tavra::vemu_adapter {
 

@@ -1,4 +1,4 @@
-#include "status_response.h"
+#include "vemu_adapter/status_response.h"
 
 namespace tavra::vemu_adapter {
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-#include "adapter_session.h"
-#include "module_path.h"
-#include "status_response.h"
+#include "vemu_adapter/adapter_session.h"
+#include "base/module_path.h"
+#include "vemu_adapter/status_response.h"
 
 #define TAVRA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -20,7 +20,7 @@ namespace {
 const char ownAddress = 0;
 
 std::mutex guard;
-tavra::vemu_adapter::AdapterSession session(tavra::platform::absoluteModulePath(&ownAddress));
+tavra::vemu_adapter::AdapterSession session(tavra::base::absoluteModulePath(&ownAddress));
 std::string responseBuffer;
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstddef>
 
-#include "exchange_profile.h"
-#include "path_confinement.h"
+#include "common/exchange_profile.h"
+#include "base/canonical_confinement.h"
 
 namespace tavra::vemu_adapter {
 
@@ -20,7 +20,7 @@ inline constexpr plugins::ExchangeProfile kExchangeProfile{kMessageLimit,
                                                            true,
                                                            256};
 
-inline constexpr plugins::ConfinementRules kPackageRules{false, "absolute package path",
+inline constexpr base::ConfinementRules kPackageRules{false, "absolute package path",
                                                          "package path escapes resources"};
 
 // How long each kind of exchange with the engine may take.

@@ -1,4 +1,4 @@
-#include "web_helper.h"
+#include "vemu_adapter/web_helper.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "pipe.h"
-#include "spawn_settings.h"
+#include "common/pipe.h"
+#include "common/spawn_settings.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
-#include "builtin_args.h"
+#include "builtins/builtin_args.h"
 
-#include "vm.h"
-#include "vm_log.h"
+#include "vm/vm.h"
+#include "vm/vm_log.h"
 
 void setLastError(VM& vm, int32_t code) {
     vm.lastError = code;

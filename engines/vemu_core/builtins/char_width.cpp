@@ -1,4 +1,4 @@
-#include "char_width.h"
+#include "builtins/char_width.h"
 
 namespace {
 

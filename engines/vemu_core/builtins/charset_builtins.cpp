@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "builtin_args.h"
-#include "char_width.h"
-#include "charset.h"
-#include "registry.h"
-#include "text_encoding.h"
-#include "utf8.h"
+#include "builtins/builtin_args.h"
+#include "builtins/char_width.h"
+#include "base/charset.h"
+#include "builtins/registry.h"
+#include "base/text_encoding.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // STRDIGEST: the MD5, SHA-1 or CRC-32 digest of a text's bytes.
-#include "builtin_args.h"
-#include "digest.h"
-#include "file_builtins.h"
-#include "registry.h"
+#include "builtins/builtin_args.h"
+#include "base/digest.h"
+#include "builtins/file_builtins.h"
+#include "builtins/registry.h"
 
 namespace {
 

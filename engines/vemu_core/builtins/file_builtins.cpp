@@ -1,4 +1,4 @@
-#include "file_builtins.h"
+#include "builtins/file_builtins.h"
 
 void registerFileBuiltins(VM& vm) {
     registerFileHandleBuiltins(vm);

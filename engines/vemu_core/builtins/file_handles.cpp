@@ -13,15 +13,15 @@
 #include <string>
 #include <string_view>
 
-#include "ascii_case.h"
-#include "builtin_args.h"
-#include "charset.h"
-#include "file_builtins.h"
-#include "path_confinement.h"
-#include "text_encoding.h"
-#include "utf8.h"
-#include "vm.h"
-#include "vm_bound_builtin.h"
+#include "base/ascii_case.h"
+#include "builtins/builtin_args.h"
+#include "base/charset.h"
+#include "builtins/file_builtins.h"
+#include "base/path_confinement.h"
+#include "base/text_encoding.h"
+#include "base/utf8.h"
+#include "vm/vm.h"
+#include "builtins/vm_bound_builtin.h"
 
 namespace {
 

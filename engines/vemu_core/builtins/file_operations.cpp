@@ -1,4 +1,4 @@
-#include "file_operations.h"
+#include "builtins/file_operations.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "atomic_file.h"
-#include "digest.h"
-#include "path_confinement.h"
-#include "regular_file.h"
+#include "base/atomic_file.h"
+#include "base/digest.h"
+#include "base/path_confinement.h"
+#include "base/regular_file.h"
 
 namespace fs = std::filesystem;
 

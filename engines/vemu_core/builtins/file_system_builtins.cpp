@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "builtin_args.h"
-#include "file_builtins.h"
-#include "file_operations.h"
-#include "vm.h"
-#include "vm_bound_builtin.h"
+#include "builtins/builtin_args.h"
+#include "builtins/file_builtins.h"
+#include "builtins/file_operations.h"
+#include "vm/vm.h"
+#include "builtins/vm_bound_builtin.h"
 
 namespace {
 

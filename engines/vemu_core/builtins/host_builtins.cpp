@@ -8,16 +8,16 @@
 #include <string>
 #include <thread>
 
-#include "builtin_args.h"
-#include "host_reply.h"
-#include "memory_info.h"
-#include "memory_report.h"
-#include "persistence.h"
-#include "registry.h"
-#include "shell_command.h"
-#include "vm.h"
-#include "vm_bound_builtin.h"
-#include "vm_callback.h"
+#include "builtins/builtin_args.h"
+#include "builtins/host_reply.h"
+#include "base/memory_info.h"
+#include "builtins/memory_report.h"
+#include "builtins/persistence.h"
+#include "builtins/registry.h"
+#include "builtins/shell_command.h"
+#include "vm/vm.h"
+#include "builtins/vm_bound_builtin.h"
+#include "vm/vm_callback.h"
 
 using nlohmann::json;
 
@@ -84,7 +84,7 @@ Value readFmo(VM& vm, const BuiltinArgs& args) {
 
 Value getMemInfo(VM&, const BuiltinArgs&) {
     Value::Array figures;
-    for (const int64_t figure : memoryReport(tavra::platform::readMemoryFigures()))
+    for (const int64_t figure : memoryReport(tavra::base::readMemoryFigures()))
         figures.emplace_back(figure);
     return Value(std::move(figures));
 }

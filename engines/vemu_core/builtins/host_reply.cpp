@@ -1,4 +1,4 @@
-#include "host_reply.h"
+#include "builtins/host_reply.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "memory_report.h"
+#include "builtins/memory_report.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ int64_t asSigned(uint64_t bytes) {
 
 }  // namespace
 
-std::array<int64_t, 5> memoryReport(const tavra::platform::MemoryFigures& figures) {
+std::array<int64_t, 5> memoryReport(const tavra::base::MemoryFigures& figures) {
     const uint64_t availableRaw = figures.physicalAvailable.value_or(0);
     const uint64_t total = figures.physicalTotal.value_or(availableRaw);
     const uint64_t available = std::min(availableRaw, total);

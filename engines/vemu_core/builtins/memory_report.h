@@ -5,11 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "memory_info.h"
+#include "base/memory_info.h"
 
 // In order: memory load in percent (0..100), total physical bytes, available
 // physical bytes (never above the total), total bytes with swap, available
 // bytes with swap (never above the total with swap). A missing total takes
 // the available amount; any other missing figure counts as 0. Byte counts
 // beyond the 64-bit signed range stop at its top.
-std::array<int64_t, 5> memoryReport(const tavra::platform::MemoryFigures& figures);
+std::array<int64_t, 5> memoryReport(const tavra::base::MemoryFigures& figures);

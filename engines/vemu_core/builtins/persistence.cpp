@@ -1,4 +1,4 @@
-#include "persistence.h"
+#include "builtins/persistence.h"
 
 #include <sys/stat.h>
 
@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "atomic_file.h"
-#include "builtin_args.h"
-#include "path_confinement.h"
-#include "regular_file.h"
-#include "save_file_format.h"
-#include "vm.h"
-#include "vm_bound_builtin.h"
+#include "base/atomic_file.h"
+#include "builtins/builtin_args.h"
+#include "base/path_confinement.h"
+#include "base/regular_file.h"
+#include "builtins/save_file_format.h"
+#include "vm/vm.h"
+#include "builtins/vm_bound_builtin.h"
 
 using nlohmann::json;
 

@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "builtins/registry.h"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vm.h"
+#include "vm/vm.h"
 
 // Fills vm.builtins; VM::registerBuiltins calls it as the last step of
 // construction.

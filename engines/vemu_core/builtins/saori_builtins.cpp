@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "builtin_args.h"
-#include "host_reply.h"
-#include "registry.h"
-#include "saori_text.h"
-#include "vm.h"
-#include "vm_bound_builtin.h"
-#include "vm_callback.h"
+#include "builtins/builtin_args.h"
+#include "builtins/host_reply.h"
+#include "builtins/registry.h"
+#include "builtins/saori_text.h"
+#include "vm/vm.h"
+#include "builtins/vm_bound_builtin.h"
+#include "vm/vm_callback.h"
 
 using nlohmann::json;
 

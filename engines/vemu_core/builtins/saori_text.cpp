@@ -1,10 +1,10 @@
-#include "saori_text.h"
+#include "builtins/saori_text.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
 
-#include "ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "save_file_format.h"
+#include "builtins/save_file_format.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "value.h"
+#include "syntax/value.h"
 
 // {"t": "s"|"i"|"r"|"a"|"d"|"v", "v": ...}; "v" is absent for void. A real
 // that is not finite becomes null.

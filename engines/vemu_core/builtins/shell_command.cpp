@@ -1,4 +1,4 @@
-#include "shell_command.h"
+#include "builtins/shell_command.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "builtin_args.h"
-#include "registry.h"
-#include "vm.h"
+#include "builtins/builtin_args.h"
+#include "builtins/registry.h"
+#include "vm/vm.h"
 
 using VmBuiltinBody = Value (*)(VM&, const BuiltinArgs&);
 

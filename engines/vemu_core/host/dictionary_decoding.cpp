@@ -1,12 +1,12 @@
-#include "dictionary_decoding.h"
+#include "host/dictionary_decoding.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
-#include "charset.h"
-#include "charset_converter.h"
-#include "vm_log.h"
+#include "base/charset.h"
+#include "base/charset_converter.h"
+#include "vm/vm_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dictionary_manager.h"
+#include "host/dictionary_manager.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <exception>
 #include <utility>
 
-#include "dictionary_decoding.h"
-#include "lexer.h"
-#include "parser.h"
-#include "vm_log.h"
+#include "host/dictionary_decoding.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "vm/vm_log.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "directive_preprocessor.h"
-#include "value.h"
-#include "vm.h"
+#include "host/directive_preprocessor.h"
+#include "syntax/value.h"
+#include "vm/vm.h"
 
 class VMCallback;
 

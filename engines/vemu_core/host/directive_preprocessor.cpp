@@ -1,4 +1,4 @@
-#include "directive_preprocessor.h"
+#include "host/directive_preprocessor.h"
 
 #include <cstddef>
 #include <optional>

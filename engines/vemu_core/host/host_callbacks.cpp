@@ -4,8 +4,8 @@
 #include <optional>
 #include <set>
 
-#include "line_channel.h"
-#include "vemu_core.h"
+#include "host/line_channel.h"
+#include "host/vemu_core.h"
 
 using nlohmann::json;
 

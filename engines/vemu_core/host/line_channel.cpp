@@ -1,4 +1,4 @@
-#include "line_channel.h"
+#include "host/line_channel.h"
 
 #include <unistd.h>
 

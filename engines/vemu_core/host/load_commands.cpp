@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "vemu_core.h"
-#include "vm_log.h"
+#include "host/vemu_core.h"
+#include "vm/vm_log.h"
 
 using nlohmann::json;
 

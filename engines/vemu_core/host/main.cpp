@@ -6,8 +6,8 @@
 
 #include <cstddef>
 
-#include "request_loop.h"
-#include "vm_log.h"
+#include "host/request_loop.h"
+#include "vm/vm_log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "message_manager.h"
+#include "host/message_manager.h"
 
 #include <array>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "plugin_text.h"
+#include "host/plugin_text.h"
 
 #include <array>
 

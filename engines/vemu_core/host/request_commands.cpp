@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "plugin_text.h"
-#include "shiori_text.h"
-#include "vemu_core.h"
-#include "vm_log.h"
+#include "host/plugin_text.h"
+#include "host/shiori_text.h"
+#include "host/vemu_core.h"
+#include "vm/vm_log.h"
 
 using nlohmann::json;
 

@@ -1,9 +1,9 @@
-#include "request_loop.h"
+#include "host/request_loop.h"
 
 #include <unistd.h>
 
-#include "line_channel.h"
-#include "vemu_core.h"
+#include "host/line_channel.h"
+#include "host/vemu_core.h"
 
 void runRequestLoop() {
     LineChannel channel(STDIN_FILENO, STDOUT_FILENO);

@@ -1,10 +1,10 @@
-#include "shiori_text.h"
+#include "host/shiori_text.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <set>
 
-#include "ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace {
 

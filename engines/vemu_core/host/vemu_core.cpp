@@ -1,4 +1,4 @@
-#include "vemu_core.h"
+#include "host/vemu_core.h"
 
 #include <exception>
 

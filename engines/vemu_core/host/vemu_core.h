@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "dictionary_manager.h"
-#include "message_manager.h"
-#include "vm_callback.h"
+#include "host/dictionary_manager.h"
+#include "host/message_manager.h"
+#include "vm/vm_callback.h"
 
 class LineChannel;
 

@@ -1,4 +1,4 @@
-#include "ast_printer.h"
+#include "syntax/ast_printer.h"
 
 #include <string_view>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
+#include "syntax/ast.h"
 
 namespace AST {
 // One node; an empty pointer prints as "nil".

@@ -1,10 +1,10 @@
-#include "lexer.h"
+#include "syntax/lexer.h"
 
 #include <limits>
 #include <string_view>
 #include <utility>
 
-#include "char_class.h"
+#include "syntax/char_class.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "token.h"
+#include "syntax/token.h"
 
 class Lexer {
 public:

@@ -1,5 +1,5 @@
 // Parser state, token primitives, error texts and the entry points.
-#include "parser.h"
+#include "syntax/parser.h"
 
 #include <iostream>
 #include <utility>

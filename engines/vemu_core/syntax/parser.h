@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "token.h"
+#include "syntax/ast.h"
+#include "syntax/token.h"
 
 // A text nested deeper than the parser follows ("Nesting too deep at line N").
 // Unlike other syntax errors it is never recovered from inside the parser: it

@@ -1,7 +1,7 @@
 // Assignment statements and the internal calls that assignments lower to.
 #include <utility>
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 bool Parser::isAssignmentOperator(TokenType type) {
     return type >= TokenType::ASSIGN && type <= TokenType::MODULO_ASSIGN;

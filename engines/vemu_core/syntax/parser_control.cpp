@@ -1,7 +1,7 @@
 // Loops and conditionals: for, foreach, if/elseif/else and while.
 #include <utility>
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 // for init ; condition ; step { body }, without parentheses. A part that
 // does not parse is left empty; its tokens are skipped up to the separator.

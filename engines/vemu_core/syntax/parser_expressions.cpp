@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 namespace {
 // The text a binary operator node carries for its token.

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 Parser::Expr Parser::grown(AST::NodePtr node, uint32_t childHeight) const {
     if (childHeight >= kMaxHeight) throw nestingError();

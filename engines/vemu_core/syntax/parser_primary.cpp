@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 namespace {
 AST::NodePtr makeVariable(const std::string& name) {

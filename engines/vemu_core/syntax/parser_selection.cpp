@@ -2,7 +2,7 @@
 // clauses, and the when statement standing alone.
 #include <utility>
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 AST::NodePtr Parser::parseSwitch() {
     consume(TokenType::SWITCH, "Expected 'switch'");

@@ -1,7 +1,7 @@
 // Function heads, statement lists, blocks and the choice of statement form.
 #include <utility>
 
-#include "parser.h"
+#include "syntax/parser.h"
 
 namespace {
 std::string lowerAscii(std::string text) {

@@ -1,4 +1,4 @@
-#include "rng.h"
+#include "syntax/rng.h"
 
 namespace vemu_rng {
 

@@ -1,4 +1,4 @@
-#include "value.h"
+#include "syntax/value.h"
 
 #include <cerrno>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "rng.h"
+#include "syntax/rng.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "array_ranges.h"
+#include "vm/array_ranges.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "element_access.h"
-#include "vm_internal.h"
+#include "vm/element_access.h"
+#include "vm/vm_internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "value.h"
+#include "syntax/value.h"
 
 // Elements s..e are replaced by v (by v's elements when v is an array).
 void rangeAssignArray(Value& array, int32_t start, int32_t end, const Value& value);

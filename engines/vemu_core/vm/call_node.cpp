@@ -3,9 +3,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "pseudo_array.h"
-#include "vm.h"
-#include "vm_internal.h"
+#include "vm/pseudo_array.h"
+#include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <string>
 
-#include "scope_exit.h"
-#include "vm.h"
-#include "vm_internal.h"
-#include "vm_log.h"
+#include "vm/scope_exit.h"
+#include "vm/vm.h"
+#include "vm/vm_internal.h"
+#include "vm/vm_log.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Loops, switch and case.
 #include <utility>
 
-#include "pseudo_array.h"
-#include "vm.h"
+#include "vm/pseudo_array.h"
+#include "vm/vm.h"
 
 namespace {
 

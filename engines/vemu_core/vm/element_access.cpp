@@ -1,12 +1,12 @@
-#include "element_access.h"
+#include "vm/element_access.h"
 
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "pseudo_array.h"
-#include "vm_internal.h"
+#include "vm/pseudo_array.h"
+#include "vm/vm_internal.h"
 
 bool exceedsGrowthLimit(int64_t index, size_t length) {
     if (index < 0) return false;

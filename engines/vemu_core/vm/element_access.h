@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "value.h"
+#include "syntax/value.h"
 
 // True when writing at `index` would grow a list of `length` further than
 // kMaxElementGrowth positions. Negative indexes append and are never limited.

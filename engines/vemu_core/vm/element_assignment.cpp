@@ -2,9 +2,9 @@
 // assignment to variables and elements, ",=" on arrays, ++ and --.
 #include <utility>
 
-#include "element_access.h"
-#include "vm.h"
-#include "vm_internal.h"
+#include "vm/element_access.h"
+#include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <random>
 
-#include "element_access.h"
-#include "number_literal.h"
-#include "rng.h"
-#include "vm.h"
-#include "vm_log.h"
+#include "vm/element_access.h"
+#include "vm/number_literal.h"
+#include "syntax/rng.h"
+#include "vm/vm.h"
+#include "vm/vm_log.h"
 
 Value VM::executeNode(const AST::NodePtr& node) {
     return evaluate(node.get());

@@ -1,8 +1,8 @@
 // Construction, sources and the user function table.
 #include <algorithm>
 
-#include "vm.h"
-#include "vm_internal.h"
+#include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 using vm_internal::hasOptionWord;
 

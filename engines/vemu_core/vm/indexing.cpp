@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "element_access.h"
-#include "pseudo_array.h"
-#include "utf8.h"
-#include "vm.h"
+#include "vm/element_access.h"
+#include "vm/pseudo_array.h"
+#include "base/utf8.h"
+#include "vm/vm.h"
 
 Value VM::evaluateIndex(const AST::CallNode& node) {
     const AST::Node* baseNode = node.arguments[0].get();

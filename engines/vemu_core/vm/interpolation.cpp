@@ -3,9 +3,9 @@
 #include <exception>
 #include <utility>
 
-#include "lexer.h"
-#include "parser.h"
-#include "vm.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "vm/vm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "number_literal.h"
+#include "vm/number_literal.h"
 
 #include <charconv>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "value.h"
+#include "syntax/value.h"
 
 // "0x..." is a signed 32-bit hexadecimal integer (0 when it does not fit),
 // text with "." a real, anything else a signed 64-bit decimal integer; text

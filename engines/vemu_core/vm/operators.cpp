@@ -1,5 +1,5 @@
 // The operators of the language, on top of the value operators.
-#include "vm.h"
+#include "vm/vm.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // each section contributes one candidate picked at random.
 #include <random>
 
-#include "output_suppression.h"
-#include "rng.h"
-#include "vm.h"
-#include "vm_internal.h"
+#include "vm/output_suppression.h"
+#include "syntax/rng.h"
+#include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 namespace {
 

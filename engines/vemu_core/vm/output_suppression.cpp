@@ -1,4 +1,4 @@
-#include "output_suppression.h"
+#include "vm/output_suppression.h"
 
 #include <string_view>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 // Statements whose value is never an output candidate.
 #pragma once
 
-#include "ast.h"
+#include "syntax/ast.h"
 
 // True for a null node, assignments, void statements, "--", and calls of the
 // internal assignment operators or of built-ins that act without answering.

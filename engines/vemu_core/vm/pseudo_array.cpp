@@ -1,4 +1,4 @@
-#include "pseudo_array.h"
+#include "vm/pseudo_array.h"
 
 std::vector<std::string> splitPseudoArray(std::string_view text, std::string_view delimiter) {
     std::vector<std::string> fields;

@@ -1,6 +1,6 @@
 // The statements a[s, e] = v and a[s, e] ,= v.
-#include "array_ranges.h"
-#include "vm.h"
+#include "vm/array_ranges.h"
+#include "vm/vm.h"
 
 Value VM::evaluateRangeAssign(const AST::CallNode& node, bool concat, bool keep) {
     const AST::NodeList& args = node.arguments;

@@ -1,6 +1,6 @@
 // By-reference arguments ("&x", "&a[1][2]") and E.Swap.
-#include "element_access.h"
-#include "vm.h"
+#include "vm/element_access.h"
+#include "vm/vm.h"
 
 bool VM::resolveReferencePath(const AST::Node* node, RefTarget& target) {
     if (!node) return false;

@@ -1,10 +1,18 @@
-// The built-in table belongs to the built-in library, which registers every
-// family of built-ins. The calls the interpreter serves on its own (internal
-// operators, SETDELIM, GETDELIM, ARRAYSIZE, E.Swap) are recognised before the
-// table is consulted.
-#include "registry.h"
-#include "vm.h"
+// Runs the installed registrar as the last step of construction. The calls
+// the interpreter serves on its own (internal operators, SETDELIM, GETDELIM,
+// ARRAYSIZE, E.Swap) are recognised before the table is consulted, so they
+// work with or without a registrar.
+#include "vm/builtin_registrar.h"
+#include "vm/vm.h"
+
+namespace {
+BuiltinRegistrar installedRegistrar = nullptr;
+}
+
+void setBuiltinRegistrar(BuiltinRegistrar registrar) {
+    installedRegistrar = registrar;
+}
 
 void VM::registerBuiltins() {
-    registerAllBuiltins(*this);
+    if (installedRegistrar != nullptr) installedRegistrar(*this);
 }

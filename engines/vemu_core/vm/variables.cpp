@@ -1,5 +1,5 @@
 // Variables, their scope and their pseudo-array delimiters.
-#include "vm.h"
+#include "vm/vm.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ast.h"
-#include "value.h"
+#include "syntax/ast.h"
+#include "syntax/value.h"
 
 class VMCallback;
 

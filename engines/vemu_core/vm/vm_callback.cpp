@@ -1,4 +1,4 @@
-#include "vm_callback.h"
+#include "vm/vm_callback.h"
 
 VMCallback::~VMCallback() = default;
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "ast.h"
-#include "value.h"
+#include "syntax/ast.h"
+#include "syntax/value.h"
 
 namespace vm_internal {
 

@@ -1,4 +1,4 @@
-#include "engine_child.h"
+#include "common/engine_child.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "exchange_fixture.h"
-#include "process_state.h"
+#include "support/process_state.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine_child.h"
-#include "line_exchange.h"
-#include "plugin_messages.h"
-#include "temporary_folder.h"
-#include "test_programs.h"
+#include "common/engine_child.h"
+#include "common/line_exchange.h"
+#include "support/plugin_messages.h"
+#include "support/temporary_folder.h"
+#include "support/test_programs.h"
 
 namespace tavra::testing {
 

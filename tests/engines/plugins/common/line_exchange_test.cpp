@@ -1,4 +1,4 @@
-#include "line_exchange.h"
+#include "common/line_exchange.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exchange_fixture.h"
-#include "process_state.h"
+#include "support/process_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "no_sigpipe_write.h"
+#include "base/no_sigpipe_write.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <ctime>
 
-#include "pipe.h"
+#include "common/pipe.h"
 
 namespace {
 
-using tavra::platform::writeWithoutSigpipe;
+using tavra::base::writeWithoutSigpipe;
 
 bool sigpipeBlocked() {
     sigset_t mask;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "vemu_plugin_fixture.h"
+#include "support/vemu_plugin_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The session behind TavraVemuPlugin's exports, driven directly so that its
 // deadlines can be short.
 
-#include "adapter_session.h"
+#include "vemu_adapter/adapter_session.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "plugin_messages.h"
-#include "process_state.h"
-#include "temporary_bundle.h"
-#include "test_programs.h"
+#include "support/plugin_messages.h"
+#include "support/process_state.h"
+#include "support/temporary_bundle.h"
+#include "support/test_programs.h"
 
 namespace {
 

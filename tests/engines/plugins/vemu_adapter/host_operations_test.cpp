@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "plugin_test_texts.h"
-#include "vemu_plugin_fixture.h"
+#include "support/plugin_test_texts.h"
+#include "support/vemu_plugin_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "plugin_charset.h"
-#include "plugin_test_texts.h"
+#include "vemu_adapter/plugin_charset.h"
+#include "support/plugin_test_texts.h"
 
 #include <gtest/gtest.h>
 

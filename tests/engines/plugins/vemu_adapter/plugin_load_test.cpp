@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "vemu_plugin_fixture.h"
+#include "support/vemu_plugin_fixture.h"
 
 namespace {
 

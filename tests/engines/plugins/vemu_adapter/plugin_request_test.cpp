@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin_test_texts.h"
-#include "vemu_plugin_fixture.h"
+#include "support/plugin_test_texts.h"
+#include "support/vemu_plugin_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "saori_backends.h"
+#include "vemu_adapter/saori_backends.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "temporary_folder.h"
-#include "test_programs.h"
+#include "support/temporary_folder.h"
+#include "support/test_programs.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "plugin_test_texts.h"
-#include "standard_error_capture.h"
-#include "vemu_core_plugin_fixture.h"
+#include "support/plugin_test_texts.h"
+#include "support/standard_error_capture.h"
+#include "support/vemu_core_plugin_fixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "rng.h"
-#include "text_encoding.h"
-#include "vm.h"
+#include "syntax/rng.h"
+#include "base/text_encoding.h"
+#include "vm/vm.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "atomic_file.h"
+#include "base/atomic_file.h"
 #include "files_failing_writes.h"
 #include "files_test_ghost.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files_test_ghost.h"
-#include "vm.h"
+#include "vm/vm.h"
 
 class GhostVm {
 public:

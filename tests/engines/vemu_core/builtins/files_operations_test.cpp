@@ -1,4 +1,4 @@
-#include "file_operations.h"
+#include "builtins/file_operations.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "memory_report.h"
+#include "builtins/memory_report.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using tavra::platform::MemoryFigures;
+using tavra::base::MemoryFigures;
 using Report = std::array<int64_t, 5>;
 
 constexpr std::optional<uint64_t> kNone = std::nullopt;

@@ -1,4 +1,4 @@
-#include "path_confinement.h"
+#include "base/path_confinement.h"
 
 #include <gtest/gtest.h>
 

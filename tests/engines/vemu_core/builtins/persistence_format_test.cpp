@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "save_file_format.h"
+#include "builtins/save_file_format.h"
 
 namespace {
 

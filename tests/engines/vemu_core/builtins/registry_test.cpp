@@ -1,8 +1,8 @@
-#include "registry.h"
+#include "builtins/registry.h"
 
 #include <gtest/gtest.h>
 
-#include "builtin_args.h"
+#include "builtins/builtin_args.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "saori_text.h"
+#include "builtins/saori_text.h"
 
 #include <gtest/gtest.h>
 

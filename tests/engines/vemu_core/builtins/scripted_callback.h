@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vm_callback.h"
+#include "vm/vm_callback.h"
 
 class ScriptedCallback : public VMCallback {
 public:

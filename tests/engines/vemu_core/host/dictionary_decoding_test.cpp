@@ -1,4 +1,4 @@
-#include "dictionary_decoding.h"
+#include "host/dictionary_decoding.h"
 
 #include <gtest/gtest.h>
 

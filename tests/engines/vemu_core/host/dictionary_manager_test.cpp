@@ -1,4 +1,4 @@
-#include "dictionary_manager.h"
+#include "host/dictionary_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "line_channel.h"
-#include "vemu_core.h"
+#include "host/line_channel.h"
+#include "host/vemu_core.h"
 #include "vemu_process.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "message_manager.h"
+#include "host/message_manager.h"
 
 #include <gtest/gtest.h>
 

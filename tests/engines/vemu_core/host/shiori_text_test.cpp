@@ -1,4 +1,4 @@
-#include "shiori_text.h"
+#include "host/shiori_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The engine core driven in process, where a test can reach into the
 // interpreter between commands.
-#include "vemu_core.h"
+#include "host/vemu_core.h"
 
 #include <gtest/gtest.h>
 

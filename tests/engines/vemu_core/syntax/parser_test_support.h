@@ -9,9 +9,9 @@
 #include <streambuf>
 #include <string>
 
-#include "ast_printer.h"
-#include "lexer.h"
-#include "parser.h"
+#include "syntax/ast_printer.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
 
 namespace parser_test {
 

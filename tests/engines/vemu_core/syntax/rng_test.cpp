@@ -1,4 +1,4 @@
-#include "rng.h"
+#include "syntax/rng.h"
 
 #include <gtest/gtest.h>
 

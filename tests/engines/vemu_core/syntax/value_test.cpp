@@ -1,4 +1,4 @@
-#include "value.h"
+#include "syntax/value.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "rng.h"
+#include "syntax/rng.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "element_access.h"
+#include "vm/element_access.h"
 #include "vm_test_support.h"
 
 using namespace vm_test;

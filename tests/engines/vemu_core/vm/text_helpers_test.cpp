@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "pseudo_array.h"
-#include "utf8.h"
+#include "vm/pseudo_array.h"
+#include "base/utf8.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "vm_callback.h"
+#include "vm/vm_callback.h"
 
-#include "vm.h"
+#include "vm/vm.h"
 
 #include <gtest/gtest.h>
 

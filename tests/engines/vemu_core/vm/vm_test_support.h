@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "lexer.h"
-#include "parser.h"
-#include "vm.h"
+#include "syntax/lexer.h"
+#include "syntax/parser.h"
+#include "vm/vm.h"
 
 namespace vm_test {
 

@@ -1,0 +1,52 @@
+#include "base/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+std::optional<RegularFileReader> RegularFileReader::open(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    // Non-blocking, so that opening a FIFO returns at once and is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        close(fd);
+        return std::nullopt;
+    }
+    return RegularFileReader(fd, static_cast<uint64_t>(st.st_size),
+                             static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
+
+RegularFileReader::RegularFileReader(RegularFileReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      device_(other.device_),
+      inode_(other.inode_),
+      buffer_(std::move(other.buffer_)) {}
+
+RegularFileReader::~RegularFileReader() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::optional<std::string_view> RegularFileReader::readChunk(size_t limit) {
+    buffer_.resize(limit);
+    for (;;) {
+        const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+        if (n >= 0) return std::string_view(buffer_.data(), static_cast<size_t>(n));
+        if (errno != EINTR) return std::nullopt;
+    }
+}
+
+std::optional<std::string> RegularFileReader::readAll() {
+    std::string all;
+    for (;;) {
+        const std::optional<std::string_view> chunk = readChunk(1 << 16);
+        if (!chunk) return std::nullopt;
+        if (chunk->empty()) return all;
+        all.append(*chunk);
+    }
+}
