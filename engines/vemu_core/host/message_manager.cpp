@@ -2,9 +2,10 @@
 
 #include <array>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <vector>
+
+#include "base/diagnostic_log.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr std::array kSectionWords{
 };
 
 void logLine(std::string_view text) {
-    std::cerr << kTag << text << '\n' << std::flush;
+    DiagnosticLine() << kTag << text;
 }
 
 bool isBlankOrTab(char c) {

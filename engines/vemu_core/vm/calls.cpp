@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/diagnostic_log.h"
 #include "vm/scope_exit.h"
 #include "vm/vm.h"
 #include "vm/vm_internal.h"
@@ -86,7 +87,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     RecursionDepthGuard depthGuard(callDepth);
     // The time limit of a run counts from its outermost call, whatever that
     // call is: a built-in called directly by the host is measured too.
-    if (callDepth == 1) executionStart = clock();
+    if (callDepth == 1) startRunClock(clock());
 
     std::vector<ReferenceArgument> referenceArgs;
     if (!pendingReferenceArgs.empty()) {
@@ -95,20 +96,23 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     if (callDepth > kMaxCallDepth) {
-        vmLog("[VM::execute] ERROR: Maximum recursion depth (" + std::to_string(kMaxCallDepth) +
-              ") exceeded while calling: " + name);
+        DiagnosticLine() << "[VM::execute] ERROR: Maximum recursion depth (" << kMaxCallDepth
+                         << ") exceeded while calling: " << name;
         return Value();
     }
     if (callDepth > 100 && callDepth % 100 == 0) {
-        vmLog("[VM::execute] WARNING: Recursion depth is " + std::to_string(callDepth) +
-              " while calling: " + name);
+        DiagnosticLine() << "[VM::execute] WARNING: Recursion depth is " << callDepth
+                         << " while calling: " << name;
     }
     if (callDepth <= 2) {
-        vmLog("[VM::execute] [depth=" + std::to_string(callDepth) +
-              "] Looking for function: " + name);
+        DiagnosticLine() << "[VM::execute] [depth=" << callDepth
+                         << "] Looking for function: " << name;
     }
 
     if (builtins.count(name) != 0) {
+        // A built-in may take any time (or move a test's clock): the node
+        // after it reads the clock.
+        ScopeExit readClockNext([this] { clockCountdown_ = 1; });
         if (callDepth > 1) return callBuiltin(name, args);
         // Nothing encloses the outermost call: a break, continue or return
         // that a built-in lets through (EVAL) ends here with void.
@@ -143,10 +147,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         return Value();
     }
 
-    vmLog("[VM::execute] Found user function: " + name + " (" + std::to_string(selected.size()) +
-          " decl(s)), executing...");
+    DiagnosticLine() << "[VM::execute] Found user function: " << name << " ("
+                     << static_cast<uint64_t>(selected.size()) << " decl(s)), executing...";
     const auto started = clock();
-    if (callDepth == 1) executionStart = started;
+    if (callDepth == 1) startRunClock(started);
 
     localFrames.emplace_back();
     ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
@@ -225,10 +229,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
 
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started).count();
-    std::string line = "[VM::execute] Function execution complete: " + name + " (took " +
-                       std::to_string(tookMs) + "ms)";
-    if (callDepth <= 3) line += " => " + quotedResult(result);
-    vmLog(line);
+    DiagnosticLine line;
+    line << "[VM::execute] Function execution complete: " << name << " (took "
+         << static_cast<int64_t>(tookMs) << "ms)";
+    if (callDepth <= 3) line << " => " << quotedResult(result);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "base/diagnostic_log.h"
 #include "vm/element_access.h"
 #include "vm/number_literal.h"
 #include "syntax/rng.h"
@@ -19,10 +20,27 @@ bool VM::timeLimitExceeded() const {
     return elapsed > kExecutionTimeLimitMs;
 }
 
+void VM::startRunClock(std::chrono::steady_clock::time_point now) {
+    executionStart = now;
+    timedOut_ = false;
+    clockCountdown_ = kNodesPerClockCheck;
+}
+
+// Reading the clock costs more than evaluating most nodes, so it is read only
+// every kNodesPerClockCheck nodes (and at the node after a built-in). Once
+// the time is over it stays over for the rest of the run.
+bool VM::timeIsUp() {
+    if (timedOut_) return true;
+    if (--clockCountdown_ > 0) return false;
+    clockCountdown_ = kNodesPerClockCheck;
+    timedOut_ = timeLimitExceeded();
+    return timedOut_;
+}
+
 bool VM::checkTimeLimit() {
-    if (!timeLimitExceeded()) return false;
-    vmLog("[VM::executeNode] ERROR: Execution timeout (" + std::to_string(kExecutionTimeLimitMs) +
-          "ms) exceeded. Aborting...");
+    if (!timeIsUp()) return false;
+    DiagnosticLine() << "[VM::executeNode] ERROR: Execution timeout (" << kExecutionTimeLimitMs
+                     << "ms) exceeded. Aborting...";
     return true;
 }
 
@@ -252,7 +270,7 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     }
     // The sum and the read of x are not evaluated as nodes here; the time
     // limit they would have checked is checked once for both.
-    if (callDepth > 0 && timeLimitExceeded()) return false;
+    if (callDepth > 0 && timeIsUp()) return false;
     const Value right = evaluate(sum->right.get());
     target->appendText(right.asString());
     return true;

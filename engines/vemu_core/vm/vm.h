@@ -71,6 +71,8 @@ public:
     static constexpr int32_t kMaxCallDepth = 1000;
     static constexpr int32_t kDefaultFunctionDepthLimit = 32;
     static constexpr int64_t kExecutionTimeLimitMs = 120000;
+    // Nodes evaluated between two readings of the clock for the time limit.
+    static constexpr int32_t kNodesPerClockCheck = 4096;
 
     VMCallback* callback = nullptr;
     std::map<std::string, std::vector<FunctionDecl>> functions;
@@ -175,6 +177,9 @@ public:
     void writeReference(const RefTarget& target, const Value& value);
 
 private:
+    bool timedOut_ = false;       // the current run has passed its time
+    int32_t clockCountdown_ = 1;  // nodes until the clock is read again
+
     // An operand that is either stored somewhere (borrowed) or computed.
     struct Operand {
         const Value* stored = nullptr;
@@ -191,6 +196,8 @@ private:
     Operand evaluateOperand(const AST::Node* node, bool laterSideEffectFree);
     bool isSideEffectFree(const AST::Node* node, int depth = 0) const;
     bool timeLimitExceeded() const;
+    void startRunClock(std::chrono::steady_clock::time_point now);
+    bool timeIsUp();
     bool checkTimeLimit();
     bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);
