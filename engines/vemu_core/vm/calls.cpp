@@ -2,7 +2,9 @@
 // frames and arguments, several declarations, by-reference write-back.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "base/diagnostic_log.h"
 #include "vm/scope_exit.h"
@@ -69,17 +71,48 @@ Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
 }  // namespace
 
 Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
-    const auto it = builtins.find(name);
+    const auto it = std::as_const(builtins).find(name);
     if (it == builtins.end()) return Value();
     return it->second(args);
 }
 
+// What a name resolved to in one VM while the tables stood at one generation.
+struct AST::CallTarget {
+    const VM* owner = nullptr;
+    uint64_t generation = 0;
+    const BuiltinFunction* builtin = nullptr;  // the entry in VM::builtins
+    bool found = false;                         // the name has declarations
+    // Copies of the enabled declarations, co-owning their trees: a call keeps
+    // them whatever happens to the table while it runs.
+    std::shared_ptr<const std::vector<VM::FunctionDecl>> enabled;
+};
+
+std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
+    auto target = std::make_shared<AST::CallTarget>();
+    target->owner = this;
+    target->generation = tableGeneration();
+    const auto builtin = builtins.find(name);
+    if (builtin != builtins.end()) {
+        target->builtin = &builtin->second;
+        return target;
+    }
+    const auto found = functions.find(name);
+    if (found == functions.end() || found->second.empty()) return target;
+    target->found = true;
+    auto enabled = std::make_shared<std::vector<FunctionDecl>>();
+    for (const FunctionDecl& d : found->second) {
+        if (d.enabled) enabled->push_back(d);
+    }
+    if (!enabled->empty()) target->enabled = std::move(enabled);
+    return target;
+}
+
 Value VM::execute(const std::string& name, const std::vector<Value>& args) {
-    return callFunction(name, args, nullptr);
+    return callFunction(name, args, nullptr, nullptr);
 }
 
 Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
-                       std::vector<Value>* owned) {
+                       std::vector<Value>* owned, const AST::CallNode* site) {
     if (name.empty()) {
         vmLog("[VM::execute] WARNING: Empty function name, returning void");
         return Value();
@@ -109,15 +142,26 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
                          << "] Looking for function: " << name;
     }
 
-    if (builtins.count(name) != 0) {
+    // A call site keeps what its name resolved to until a function or
+    // built-in table changes anywhere.
+    std::shared_ptr<const AST::CallTarget> fresh;
+    const AST::CallTarget* target = site ? site->target.get() : nullptr;
+    if (!target || target->owner != this || target->generation != tableGeneration()) {
+        fresh = resolveCall(name);
+        if (site) site->target = fresh;
+        target = fresh.get();
+    }
+
+    if (target->builtin) {
+        const BuiltinFunction& builtin = *target->builtin;
         // A built-in may take any time (or move a test's clock): the node
         // after it reads the clock.
         ScopeExit readClockNext([this] { clockCountdown_ = 1; });
-        if (callDepth > 1) return callBuiltin(name, args);
+        if (callDepth > 1) return builtin(args);
         // Nothing encloses the outermost call: a break, continue or return
         // that a built-in lets through (EVAL) ends here with void.
         try {
-            return callBuiltin(name, args);
+            return builtin(args);
         } catch (const BreakException&) {
         } catch (const ContinueException&) {
         } catch (const ReturnException&) {
@@ -125,21 +169,20 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         return Value();
     }
 
-    const auto found = functions.find(name);
-    if (found == functions.end() || found->second.empty()) {
-        vmLog("[VM::execute] WARNING: Function not found: \"" + name + "\", returning void");
+    if (!target->found) {
+        DiagnosticLine() << "[VM::execute] WARNING: Function not found: \"" << name
+                         << "\", returning void";
         return Value();
     }
-    // Copies: the table may change while the call runs (DICUNLOAD,
-    // FUNCDECL_ERASE, ...); the copies keep their trees alive.
-    std::vector<FunctionDecl> selected;
-    for (const FunctionDecl& d : found->second) {
-        if (d.enabled) selected.push_back(d);
-    }
-    if (selected.empty()) {
-        vmLog("[VM::execute] WARNING: Function disabled: \"" + name + "\", returning void");
+    if (!target->enabled) {
+        DiagnosticLine() << "[VM::execute] WARNING: Function disabled: \"" << name
+                         << "\", returning void";
         return Value();
     }
+    // Held for the whole call: the table may change meanwhile (DICUNLOAD,
+    // FUNCDECL_ERASE, ...) and the call site may be resolved anew.
+    const std::shared_ptr<const std::vector<FunctionDecl>> declarations = target->enabled;
+    const std::vector<FunctionDecl>& selected = *declarations;
 
     FunctionDepthGuard functionDepthGuard(functionDepth);
     if (functionDepthLimit >= 1 && functionDepth > functionDepthLimit) {

@@ -5,7 +5,6 @@
 
 #include "base/diagnostic_log.h"
 #include "vm/element_access.h"
-#include "vm/number_literal.h"
 #include "syntax/rng.h"
 #include "vm/vm.h"
 #include "vm/vm_log.h"
@@ -90,12 +89,12 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
                 n->left && n->left->kind == NodeType::VARIABLE && isSideEffectFree(n->right.get());
             const Operand left = evaluateOperand(n->left.get(), leftInPlace);
             const Operand right = evaluateOperand(n->right.get(), true);
-            return evaluateBinaryOp(n->op, left.get(), right.get());
+            return applyBinaryOp(n->opcode, left.get(), right.get());
         }
         case NodeType::UNARY_OP: {
             const auto* n = static_cast<const AST::UnaryOpNode*>(node);
             const Operand operand = evaluateOperand(n->operand.get(), true);
-            return evaluateUnaryOp(n->op, operand.get());
+            return applyUnaryOp(n->opcode, operand.get());
         }
         case NodeType::TERNARY: {
             const auto* n = static_cast<const AST::TernaryNode*>(node);
@@ -117,22 +116,21 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
     }
 }
 
-bool VM::isSideEffectFree(const AST::Node* node, int depth) const {
+bool VM::isSideEffectFree(const AST::Node* node, int depth) {
     // Conservative and shallow: true only when evaluating the node can
     // neither run script code nor change a variable.
     if (!node || depth > 4) return false;
     switch (node->kind) {
-        case NodeType::LITERAL: {
-            const auto* n = static_cast<const AST::LiteralNode*>(node);
-            return !n->isString || n->text.find('%') == std::string::npos;
-        }
+        case NodeType::LITERAL:
+            return static_cast<const AST::LiteralNode*>(node)->isConstant;
         case NodeType::VARIABLE: {
-            const Value* v = findVariable(static_cast<const AST::VariableNode*>(node)->name);
+            const auto* n = static_cast<const AST::VariableNode*>(node);
+            const Value* v = findVariable(n->name, n->slotCache);
             return v && !v->isVoid();
         }
         case NodeType::ARRAY_ACCESS: {
             const auto* n = static_cast<const AST::ArrayAccessNode*>(node);
-            const Value* v = findVariable(n->name);
+            const Value* v = findVariable(n->name, n->slotCache);
             return v && !v->isVoid() && isSideEffectFree(n->index.get(), depth + 1);
         }
         case NodeType::BINARY_OP: {
@@ -154,7 +152,8 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
     // evaluated after it can change it before it is used; otherwise it is
     // copied as usual. The time limit is checked as evaluating would.
     if (laterSideEffectFree && node && node->kind == NodeType::VARIABLE) {
-        const Value* stored = findVariable(static_cast<const AST::VariableNode*>(node)->name);
+        const auto* variable = static_cast<const AST::VariableNode*>(node);
+        const Value* stored = findVariable(variable->name, variable->slotCache);
         if (stored && !stored->isVoid()) {
             if (callDepth > 0 && checkTimeLimit()) return result;
             result.stored = stored;
@@ -165,7 +164,7 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
         if (callDepth > 0 && checkTimeLimit()) return result;
         const auto& access = static_cast<const AST::ArrayAccessNode&>(*node);
         const Value index = evaluate(access.index.get());
-        const Value* stored = findVariable(access.name);
+        const Value* stored = findVariable(access.name, access.slotCache);
         if (stored && stored->getType() == ValueType::ARRAY) {
             const int32_t position = index.asInt();
             if (position >= 0 && static_cast<size_t>(position) < stored->array().size()) {
@@ -181,7 +180,7 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
 }
 
 Value VM::evaluateVariable(const AST::VariableNode& node) {
-    const Value* stored = findVariable(node.name);
+    const Value* stored = findVariable(node.name, node.slotCache);
     if (stored && !stored->isVoid()) return *stored;
     // An unset name that names a function is a call of it.
     if (functions.count(node.name) != 0 || builtins.count(node.name) != 0) {
@@ -191,8 +190,8 @@ Value VM::evaluateVariable(const AST::VariableNode& node) {
 }
 
 Value VM::evaluateLiteral(const AST::LiteralNode& node) {
-    if (node.isString) return Value(interpolateString(node.text));
-    return parseNumberLiteral(node.text);
+    if (node.isConstant) return node.value();
+    return Value(interpolateString(node.text));
 }
 
 Value VM::evaluateArrayAccess(const AST::ArrayAccessNode& node) {
@@ -202,7 +201,7 @@ Value VM::evaluateArrayAccess(const AST::ArrayAccessNode& node) {
 
 Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {
     const int32_t position = index.asInt();
-    const Value* stored = findVariable(node.name);
+    const Value* stored = findVariable(node.name, node.slotCache);
     if (stored && !stored->isVoid()) {
         if (stored->getType() == ValueType::ARRAY) {
             if (position < 0 || static_cast<size_t>(position) >= stored->array().size()) {
@@ -245,11 +244,12 @@ Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
     if (node.name.rfind("SHIORI3FW", 0) == 0) {
         vmLog("[VM::assign] " + node.name + " = \"" + value.asString().substr(0, 50) + "\"");
     }
+    Value& slot = variableSlot(node.name, node.slotCache);
     if (!keep) {
-        setVariable(node.name, std::move(value));
+        slot = std::move(value);
         return Value();
     }
-    setVariable(node.name, value);
+    slot = value;
     return value;
 }
 
@@ -264,7 +264,7 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
         node.name.rfind("SHIORI3FW", 0) == 0) {
         return false;
     }
-    Value* target = findVariable(node.name);
+    Value* target = findVariable(node.name, node.slotCache);
     if (!target || target->getType() != ValueType::STRING || !isSideEffectFree(sum->right.get())) {
         return false;
     }

@@ -16,6 +16,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/value.h"
+#include "vm/tracked_maps.h"
 
 class VMCallback;
 
@@ -65,7 +66,7 @@ public:
     struct BreakException {};
     struct ContinueException {};
 
-    using Frame = std::map<std::string, Value>;
+    using Frame = SerialMap<Value>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     static constexpr int32_t kMaxCallDepth = 1000;
@@ -75,12 +76,12 @@ public:
     static constexpr int32_t kNodesPerClockCheck = 4096;
 
     VMCallback* callback = nullptr;
-    std::map<std::string, std::vector<FunctionDecl>> functions;
+    GenerationMap<std::string, std::vector<FunctionDecl>> functions;
     int32_t nextSourceId = 1;
     int32_t currentSourceId = 0;
     std::map<int32_t, std::string> sourcePaths;
     int32_t nextDeclOrder = 0;
-    std::map<std::string, Value> globals;
+    Frame globals;
     std::vector<Frame> localFrames;
     std::string defaultDelimiter = ",";
     std::map<std::string, std::string> delimiters;
@@ -100,7 +101,7 @@ public:
     int32_t lastSelectIndex = -1;
     int32_t lastOutputCount = 0;
     std::vector<std::string> embedHistory;
-    std::map<std::string, BuiltinFunction> builtins;
+    GenerationMap<std::string, BuiltinFunction> builtins;
     std::vector<Value> regexStrings;
     std::vector<Value> regexPositions;
     std::vector<Value> regexLengths;
@@ -187,14 +188,20 @@ private:
         const Value& get() const { return stored ? *stored : own; }
     };
 
+    Value applyBinaryOp(AST::BinaryOperator op, const Value& left, const Value& right);
+    Value applyUnaryOp(AST::UnaryOperator op, const Value& operand);
+
     Value& variableSlot(const std::string& name);
+    // As findVariable and variableSlot, remembering the place in `cache`.
+    Value* findVariable(const std::string& name, AST::VariableSlotCache& cache);
+    Value& variableSlot(const std::string& name, AST::VariableSlotCache& cache);
     Frame& scopeOf(const std::string& name);
     bool isLocalName(const std::string& name) const;
 
     // `keep` false: the caller drops the value, so assignments need not copy it.
     Value evaluate(const AST::Node* node, bool keep = true);
     Operand evaluateOperand(const AST::Node* node, bool laterSideEffectFree);
-    bool isSideEffectFree(const AST::Node* node, int depth = 0) const;
+    bool isSideEffectFree(const AST::Node* node, int depth = 0);
     bool timeLimitExceeded() const;
     void startRunClock(std::chrono::steady_clock::time_point now);
     bool timeIsUp();
@@ -233,7 +240,9 @@ private:
 
     // execute(); when `owned` is given it is `args` itself, which the call may
     // consume: a user function then moves the values into _argv.
+    // `site`, when given, is the call node, which remembers the resolution.
     Value callFunction(const std::string& name, const std::vector<Value>& args,
-                       std::vector<Value>* owned);
+                       std::vector<Value>* owned, const AST::CallNode* site);
+    std::shared_ptr<const AST::CallTarget> resolveCall(const std::string& name) const;
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };
