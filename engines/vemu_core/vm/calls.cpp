@@ -228,16 +228,25 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         bool anyNonoverload = false;
         for (const FunctionDecl& d : selected)
             anyNonoverload = anyNonoverload || d.nonoverload;
+        // A break or continue that leaves a declaration ends the call with void.
         if (selected.size() > 1 && !anyNonoverload) {
             std::vector<Value> kept;
+            bool broken = false;
             for (const FunctionDecl& d : selected) {
-                Value r = executeFunctionDecl(d);
+                Value r = runFunctionDecl(d);
+                if (takeLoopExit()) {
+                    broken = true;
+                    break;
+                }
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            result = joinDeclarationResults(
-                kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
+            if (!broken) {
+                result = joinDeclarationResults(
+                    kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
+            }
         } else {
-            result = executeFunctionDecl(selected.front());
+            result = runFunctionDecl(selected.front());
+            if (takeLoopExit()) result = Value();
         }
     } catch (const BreakException&) {
         result = Value();

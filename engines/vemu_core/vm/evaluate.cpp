@@ -10,7 +10,30 @@
 #include "vm/vm_log.h"
 
 Value VM::executeNode(const AST::NodePtr& node) {
-    return evaluate(node.get());
+    Value v = evaluate(node.get());
+    raisePendingFlow();
+    return v;
+}
+
+void VM::raisePendingFlow() {
+    const Flow pending = flow_;
+    flow_ = Flow::Normal;
+    switch (pending) {
+        case Flow::Normal:
+            return;
+        case Flow::Return:
+            throw ReturnException{std::move(flowValue_)};
+        case Flow::Break:
+            throw BreakException{};
+        case Flow::Continue:
+            throw ContinueException{};
+    }
+}
+
+bool VM::takeLoopExit() {
+    if (flow_ != Flow::Break && flow_ != Flow::Continue) return false;
+    flow_ = Flow::Normal;
+    return true;
 }
 
 bool VM::timeLimitExceeded() const {
@@ -21,6 +44,7 @@ bool VM::timeLimitExceeded() const {
 
 void VM::startRunClock(std::chrono::steady_clock::time_point now) {
     executionStart = now;
+    flow_ = Flow::Normal;  // nothing an earlier, failed run left pending
     timedOut_ = false;
     clockCountdown_ = kNodesPerClockCheck;
 }
@@ -54,17 +78,22 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
     if (callDepth > 0 && checkTimeLimit()) return Value();
     switch (node->kind) {
         case NodeType::BLOCK:
-            return executeBlock(static_cast<const AST::BlockNode*>(node)->statements);
+            return runBlock(static_cast<const AST::BlockNode*>(node)->statements);
         case NodeType::RETURN: {
             const auto* ret = static_cast<const AST::ReturnNode*>(node);
-            throw ReturnException{evaluate(ret->value.get())};
+            Value v = evaluate(ret->value.get());
+            if (flow_ == Flow::Normal) {
+                flowValue_ = std::move(v);
+                flow_ = Flow::Return;
+            }
+            return Value();
         }
         case NodeType::ASSIGNMENT:
             return evaluateAssignment(*static_cast<const AST::AssignmentNode*>(node), keep);
         case NodeType::IF: {
             const auto* n = static_cast<const AST::IfNode*>(node);
-            return evaluate(n->condition.get()).toBool() ? executeBlock(n->thenBranch)
-                                                         : executeBlock(n->elseBranch);
+            return evaluate(n->condition.get()).toBool() ? runBlock(n->thenBranch)
+                                                         : runBlock(n->elseBranch);
         }
         case NodeType::WHILE:
             return evaluateWhile(*static_cast<const AST::WhileNode*>(node));
@@ -77,9 +106,11 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
         case NodeType::CASE:
             return evaluateCase(*static_cast<const AST::CaseNode*>(node));
         case NodeType::BREAK:
-            throw BreakException{};
+            flow_ = Flow::Break;
+            return Value();
         case NodeType::CONTINUE:
-            throw ContinueException{};
+            flow_ = Flow::Continue;
+            return Value();
         case NodeType::VOID:
             evaluate(static_cast<const AST::VoidNode*>(node)->expression.get(), false);
             return Value();

@@ -178,6 +178,21 @@ public:
     void writeReference(const RefTarget& target, const Value& value);
 
 private:
+    // return, break and continue inside the interpreter: the statement that
+    // ends sets the flow, and every statement list, loop and call on the way
+    // up looks at it instead of unwinding with an exception. The public
+    // entry points turn a flow still pending when they return into the
+    // exceptions above.
+    enum class Flow : uint8_t { Normal, Return, Break, Continue };
+    Flow flow_ = Flow::Normal;
+    Value flowValue_;  // the value a pending return carries
+
+    Value runBlock(const AST::NodeList& statements);
+    Value runFunctionDecl(const FunctionDecl& decl);
+    void raisePendingFlow();
+    // True (and the flow cleared) when a break or continue is pending.
+    bool takeLoopExit();
+
     bool timedOut_ = false;       // the current run has passed its time
     int32_t clockCountdown_ = 1;  // nodes until the clock is read again
 
