@@ -95,10 +95,8 @@ enum class CallKind : uint8_t {
 };
 CallKind callKindOf(std::string_view name);
 
-// Defined by the interpreter: what a call site resolved to, and the parts of
-// a string literal with embeddings.
+// Defined by the interpreter: what a call site resolved to.
 struct CallTarget;
-struct InterpolationPlan;
 
 // Where a variable name was last found: valid while the variable table with
 // that serial number is unchanged but for additions.
@@ -270,7 +268,12 @@ struct CallNode : Node {
     std::string name;
     NodeList arguments;
     CallKind callKind;
-    mutable std::shared_ptr<const CallTarget> target;  // null until first called
+    // What the name resolved to when last called: owned by the interpreter
+    // `targetOwner`, and valid only while the tables are at `targetGeneration`
+    // (the tree must not own it: a function calling itself would own itself).
+    mutable const CallTarget* target = nullptr;
+    mutable const void* targetOwner = nullptr;
+    mutable uint64_t targetGeneration = 0;
     CallNode(std::string n, NodeList a)
         : Node(NodeType::CALL),
           name(std::move(n)),
@@ -291,7 +294,6 @@ struct LiteralNode : Node {
     // without "%(" or "%[". Such a value is worked out once, on first use
     // (`value()`), and shared by every evaluation after.
     bool isConstant;
-    mutable std::shared_ptr<const InterpolationPlan> plan;  // filled on first use
     LiteralNode(std::string t, bool s);
     const Value& value() const;
 

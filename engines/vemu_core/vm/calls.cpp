@@ -78,8 +78,6 @@ Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
 
 // What a name resolved to in one VM while the tables stood at one generation.
 struct AST::CallTarget {
-    const VM* owner = nullptr;
-    uint64_t generation = 0;
     const BuiltinFunction* builtin = nullptr;  // the entry in VM::builtins
     bool found = false;                         // the name has declarations
     // Copies of the enabled declarations, co-owning their trees: a call keeps
@@ -89,8 +87,6 @@ struct AST::CallTarget {
 
 std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
     auto target = std::make_shared<AST::CallTarget>();
-    target->owner = this;
-    target->generation = tableGeneration();
     const auto builtin = builtins.find(name);
     if (builtin != builtins.end()) {
         target->builtin = &builtin->second;
@@ -105,6 +101,16 @@ std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) 
     }
     if (!enabled->empty()) target->enabled = std::move(enabled);
     return target;
+}
+
+const AST::CallTarget& VM::resolvedCall(const std::string& name) {
+    if (resolvedGeneration_ != tableGeneration()) {
+        resolvedCalls_.clear();
+        resolvedGeneration_ = tableGeneration();
+    }
+    std::shared_ptr<const AST::CallTarget>& slot = resolvedCalls_[name];
+    if (!slot) slot = resolveCall(name);
+    return *slot;
 }
 
 Value VM::execute(const std::string& name, const std::vector<Value>& args) {
@@ -143,13 +149,18 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     // A call site keeps what its name resolved to until a function or
-    // built-in table changes anywhere.
-    std::shared_ptr<const AST::CallTarget> fresh;
-    const AST::CallTarget* target = site ? site->target.get() : nullptr;
-    if (!target || target->owner != this || target->generation != tableGeneration()) {
-        fresh = resolveCall(name);
-        if (site) site->target = fresh;
-        target = fresh.get();
+    // built-in table changes anywhere. The target is used only until the
+    // declarations are taken below: running anything may drop it.
+    const AST::CallTarget* target = nullptr;
+    if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
+        target = site->target;
+    } else {
+        target = &resolvedCall(name);
+        if (site) {
+            site->target = target;
+            site->targetOwner = this;
+            site->targetGeneration = tableGeneration();
+        }
     }
 
     if (target->builtin) {

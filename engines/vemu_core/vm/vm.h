@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "syntax/ast.h"
@@ -259,5 +260,10 @@ private:
     Value callFunction(const std::string& name, const std::vector<Value>& args,
                        std::vector<Value>* owned, const AST::CallNode* site);
     std::shared_ptr<const AST::CallTarget> resolveCall(const std::string& name) const;
+    // The resolution of a name at the current table generation, kept until
+    // the generation changes.
+    const AST::CallTarget& resolvedCall(const std::string& name);
+    std::unordered_map<std::string, std::shared_ptr<const AST::CallTarget>> resolvedCalls_;
+    uint64_t resolvedGeneration_ = 0;
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };
