@@ -1,7 +1,8 @@
 #include "builtins/printf_format.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -11,6 +12,14 @@ namespace {
 // one: the C library writes it into a buffer of this size.
 constexpr size_t kNumericBufferSize = 256;
 
+// Beyond these, a numeric conversion's first 255 bytes no longer change: the
+// padding alone fills them, and a double's exact decimal expansion ends
+// within 1074 places, so more precision only appends zeros. Larger numbers
+// are lowered to these rather than having the C library produce gigabytes
+// only to throw them away.
+constexpr uint64_t kWidthWithoutEffect = 2048;
+constexpr uint64_t kPrecisionWithoutEffect = 1100;
+
 bool isFlag(char c) {
     return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
 }
@@ -18,6 +27,41 @@ bool isFlag(char c) {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// A width or precision as the C library should see it for a numeric
+// conversion. A number beyond int is left as written: the C library refuses
+// it whatever its size.
+std::string numericLimit(std::string_view digits, uint64_t cap) {
+    uint64_t n = 0;
+    for (char c : digits) {
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+        if (n > INT_MAX) return std::string(digits);
+    }
+    return n > cap ? std::to_string(cap) : std::string(digits);
+}
+
+// The parts of a conversion specification between "%" and the conversion
+// character.
+struct Specification {
+    std::string_view flags;
+    std::string_view width;
+    bool hasPrecision = false;
+    std::string_view precision;
+
+    std::string text() const {
+        std::string out = "%";
+        out.append(flags).append(width);
+        if (hasPrecision) out.append(".").append(precision);
+        return out;
+    }
+
+    std::string numericText() const {
+        std::string out = "%";
+        out.append(flags).append(numericLimit(width, kWidthWithoutEffect));
+        if (hasPrecision) out.append(".").append(numericLimit(precision, kPrecisionWithoutEffect));
+        return out;
+    }
+};
 
 // Appends what snprintf wrote into the fixed buffer. A zero byte (from %c
 // of 0) contributes nothing; a rejected specification contributes nothing.
@@ -67,22 +111,27 @@ std::string formatPrintf(std::string_view format, const std::vector<Value>& args
             continue;
         }
         // The specification: flags, width, then "." and a precision.
+        Specification parts;
         size_t j = i + 1;
-        while (j < n && isFlag(format[j]))
-            ++j;
-        while (j < n && isDigit(format[j]))
-            ++j;
+        const auto run = [&](auto accepts) {
+            const size_t from = j;
+            while (j < n && accepts(format[j]))
+                ++j;
+            return format.substr(from, j - from);
+        };
+        parts.flags = run(isFlag);
+        parts.width = run(isDigit);
         if (j < n && format[j] == '.') {
             ++j;
-            while (j < n && isDigit(format[j]))
-                ++j;
+            parts.hasPrecision = true;
+            parts.precision = run(isDigit);
         }
         if (j >= n) {
             out.append(format.substr(i));
             break;
         }
-        std::string spec(format.substr(i, j - i));
         const char conversion = format[j];
+        std::string spec = conversion == 's' ? parts.text() : parts.numericText();
         const Value* value = argIndex < args.size() ? &args[argIndex] : nullptr;
         switch (conversion) {
             case 'd':
