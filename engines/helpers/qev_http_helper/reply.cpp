@@ -36,16 +36,18 @@ bool sendAll(int connection, std::string_view bytes) {
     auto lastProgress = Clock::now();
     while (!bytes.empty()) {
         if (stopRequested()) return false;
-        if (Clock::now() - lastProgress >= kSendStallLimit) return false;
-        pollfd entry{connection, POLLOUT, 0};
-        const int ready = ::poll(&entry, 1, kPollSliceMilliseconds);
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) continue;
         const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-        lastProgress = Clock::now();
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+            lastProgress = Clock::now();
+            continue;
+        }
+        if (sent == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        if (Clock::now() - lastProgress >= kSendStallLimit) return false;
+        // Writability is reported only once a good part of the send buffer
+        // is free, so the wait is a pause before the next try, not a promise.
+        pollfd entry{connection, POLLOUT, 0};
+        if (::poll(&entry, 1, kPollSliceMilliseconds) < 0 && errno != EINTR) return false;
     }
     return true;
 }
