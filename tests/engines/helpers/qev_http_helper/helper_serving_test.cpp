@@ -62,7 +62,7 @@ protected:
     static std::string host() { return "Host: localhost:" + std::to_string(port()); }
     // The answer to a GET of the target with the right Host.
     static std::string get(const std::string& target) {
-        return exchange(port(), request("GET " + target + " HTTP/1.1", {host()}));
+        return roundTrip(port(), request("GET " + target + " HTTP/1.1", {host()}));
     }
 
     static GhostFolder* ghost;
@@ -93,7 +93,7 @@ TEST_F(QevHelperServing, CurlHeadGetsTheHeadersWithoutTheBody) {
     const CurlResult get = curl({"-i", url("/index.html")});
     ASSERT_EQ(head.status, 0);
     EXPECT_EQ(head.output + std::string(kIndexPage), get.output);
-    const std::string raw = exchange(port(), request("HEAD /docs/ HTTP/1.1", {host()}));
+    const std::string raw = roundTrip(port(), request("HEAD /docs/ HTTP/1.1", {host()}));
     EXPECT_EQ(headerValue(raw, "Content-Length"), "4");
     EXPECT_EQ(body(raw), "");
 }
@@ -125,8 +125,8 @@ TEST_F(QevHelperServing, CurlRequestsThatAreRefused) {
 
 TEST_F(QevHelperServing, ErrorAnswersHaveNoBodyAndPlainText) {
     EXPECT_EQ(get("/missing"), emptyAnswer("404 Not Found"));
-    EXPECT_EQ(exchange(port(), request("DELETE / HTTP/1.1", {host()})), emptyAnswer("405 Method Not Allowed"));
-    EXPECT_EQ(exchange(port(), request("GET / HTTP/1.1", {})), emptyAnswer("403 Forbidden"));
+    EXPECT_EQ(roundTrip(port(), request("DELETE / HTTP/1.1", {host()})), emptyAnswer("405 Method Not Allowed"));
+    EXPECT_EQ(roundTrip(port(), request("GET / HTTP/1.1", {})), emptyAnswer("403 Forbidden"));
     EXPECT_EQ(get("/a%zz"), emptyAnswer("400 Bad Request"));
 }
 
@@ -150,7 +150,7 @@ TEST_F(QevHelperServing, RawRequestsGetTheirStatus) {
         {request("GET / HTTP/1.1", {"Host: localhost:" + p, "Broken"}), "400 Bad Request"},
         {request("GET / HTTP/1.1", {"Host: localhost:" + p}) + "trailing body", "200 OK"},
     };
-    for (const auto& [text, status] : cases) EXPECT_EQ(statusLine(exchange(port(), text)), "HTTP/1.1 " + status) << text;
+    for (const auto& [text, status] : cases) EXPECT_EQ(statusLine(roundTrip(port(), text)), "HTTP/1.1 " + status) << text;
 }
 
 TEST_F(QevHelperServing, PathsThatTryToLeaveTheFolderAreRefused) {
@@ -197,7 +197,7 @@ TEST_F(QevHelperServing, PagesAndTheirContentTypes) {
 }
 
 TEST_F(QevHelperServing, AFileOfTheSizeLimitIsServedAndOneByteMoreIsNot) {
-    const std::string atLimit = exchange(port(), request("HEAD /limit.bin HTTP/1.1", {host()}));
+    const std::string atLimit = roundTrip(port(), request("HEAD /limit.bin HTTP/1.1", {host()}));
     EXPECT_EQ(statusLine(atLimit), "HTTP/1.1 200 OK");
     EXPECT_EQ(headerValue(atLimit, "Content-Length"), std::to_string(kFileLimit));
     EXPECT_EQ(body(atLimit), "");
@@ -218,10 +218,10 @@ TEST_F(QevHelperServing, AHeadOfTheLimitWaitsAndOneByteMoreIsRefused) {
 TEST_F(QevHelperServing, OverLongRequestLinesAndHeadersAreRefused) {
     const std::string overHead = emptyAnswer("431 Request Header Fields Too Large");
     EXPECT_EQ(get("/" + std::string(20000, 'a')), overHead);
-    EXPECT_EQ(exchange(port(), request("GET / HTTP/1.1", {host(), "X-Long: " + std::string(16380, 'x')})), overHead);
+    EXPECT_EQ(roundTrip(port(), request("GET / HTTP/1.1", {host(), "X-Long: " + std::string(16380, 'x')})), overHead);
     // A read that completes the head but passes the limit is refused too.
     const std::string start = "GET / HTTP/1.1\r\n" + host() + "\r\nX: ";
-    EXPECT_EQ(exchange(port(), start + std::string(16384 - start.size() - 2, 'x') + "\r\n\r\n"), overHead);
+    EXPECT_EQ(roundTrip(port(), start + std::string(16384 - start.size() - 2, 'x') + "\r\n\r\n"), overHead);
 }
 
 TEST_F(QevHelperServing, AClientThatSendsNothingIsClosedWithoutAnAnswer) {

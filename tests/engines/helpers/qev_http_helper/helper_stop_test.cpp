@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,45 @@ TEST_F(QevHelperStop, AStopDuringASlowAnswerEndsItAndRemovesTheRunningSignal) {
     RunningHelper next = startServing(ghost);
     next.process->sendSignal(SIGTERM);
     EXPECT_EQ(next.process->waitExit(), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The helper's virtual memory size in bytes, from /proc.
+rlim_t memorySize(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmSize:") {
+            rlim_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+// A failure inside the loop (here memory running out while a large page is
+// read) ends the run with status 2, and still removes running.signal.
+TEST_F(QevHelperStop, AFailureWhileServingEndsWithStatusTwoAndRemovesTheRunningSignal) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves the address space itself";
+    constexpr std::size_t kPageSize = 30 << 20;
+    constexpr rlim_t kHeadroom = 8 << 20;
+    ghost.writePage("big.bin", std::string(kPageSize, 'b'));
+    RunningHelper helper = startServing(ghost);
+    const rlim_t size = memorySize(helper.process->pid());
+    ASSERT_GT(size, 0u);
+    const rlimit limit{size + kHeadroom, size + kHeadroom};
+    ASSERT_EQ(prlimit(helper.process->pid(), RLIMIT_AS, &limit, nullptr), 0);
+    EXPECT_EQ(roundTrip(helper.port, request("GET /big.bin HTTP/1.1", {"Host: localhost:" + std::to_string(helper.port)})), "");
+    EXPECT_EQ(helper.process->waitExit(), 2);
+    EXPECT_FALSE(fs::exists(runningSignal()));
 }
 
 // The helper's parent is a shell that ends when its standard input closes;

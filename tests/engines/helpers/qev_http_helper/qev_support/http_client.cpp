@@ -100,7 +100,7 @@ std::string SlowReader::stop() {
     return received_;
 }
 
-std::string exchange(int port, std::string_view request) {
+std::string roundTrip(int port, std::string_view request) {
     const base::UniqueFd connection = connectTo(port);
     sendBytes(connection.get(), request);
     return receiveAll(connection.get());

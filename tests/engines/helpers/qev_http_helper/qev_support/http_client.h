@@ -50,7 +50,7 @@ private:
 };
 
 // Sends one request and returns the whole answer.
-std::string exchange(int port, std::string_view request);
+std::string roundTrip(int port, std::string_view request);
 
 // The first line of an answer, without its CR LF.
 std::string statusLine(const std::string& answer);
