@@ -1,11 +1,8 @@
 // qev_http_helper's start-up: its command line, the served folder, the port,
 // the signal files, the ready line and the exit statuses.
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,15 +99,8 @@ TEST_F(QevHelperStart, AGhostRootReachedThroughALinkEndsWithStatusTwo) {
 }
 
 TEST_F(QevHelperStart, APortInUseEndsWithStatusThree) {
-    const base::UniqueFd taken(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(taken.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(taken.get(), 1), 0);
-    ASSERT_EQ(getsockname(taken.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ghost.writeConfig("localhost_number, " + std::to_string(ntohs(address.sin_port)) + "\n");
+    const LoopbackListener taken = listenOnFreePort();
+    ghost.writeConfig("localhost_number, " + std::to_string(taken.port) + "\n");
     EXPECT_EQ(refusedStart(), 3);
     EXPECT_FALSE(fs::exists(runningSignal()));
 }

@@ -1,4 +1,5 @@
 #include "qev_support/helper_process.h"
+#include "qev_support/http_client.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -158,16 +159,20 @@ RunningHelper startServing(const GhostFolder& ghost) {
     throw std::runtime_error("helper did not start");
 }
 
-int freeLoopbackPort() {
-    const base::UniqueFd probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+LoopbackListener listenOnFreePort() {
+    LoopbackListener listener{base::UniqueFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), 0};
+    sockaddr_in address = loopbackAddress(0);
     socklen_t length = sizeof address;
-    if (bind(probe.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(probe.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (bind(listener.socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.socket.get(), 1) != 0 ||
+        getsockname(listener.socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("no free port");
-    return ntohs(address.sin_port);
+    listener.port = ntohs(address.sin_port);
+    return listener;
+}
+
+int freeLoopbackPort() {
+    return listenOnFreePort().port;
 }
 
 }  // namespace tavra::testing::qev

@@ -81,6 +81,13 @@ RunningHelper startServing(const GhostFolder& ghost);
 // The command line of a helper whose parent is the test process.
 std::vector<std::string> serverArguments(const GhostFolder& ghost);
 
+// A socket listening on 127.0.0.1 at a port the system chose.
+struct LoopbackListener {
+    base::UniqueFd socket;
+    int port = 0;
+};
+LoopbackListener listenOnFreePort();
+
 // A TCP port on 127.0.0.1 that nobody listens on at the moment.
 int freeLoopbackPort();
 

@@ -1,6 +1,8 @@
 // Clients for the helper's tests: raw loopback sockets and the curl program.
 #pragma once
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -11,6 +13,9 @@
 #include "base/unique_fd.h"
 
 namespace tavra::testing::qev {
+
+// The address 127.0.0.1 at the port.
+sockaddr_in loopbackAddress(int port);
 
 // A connection to 127.0.0.1 at the port.
 base::UniqueFd connectTo(int port, int receiveBuffer = 0);
