@@ -4,9 +4,9 @@
 #include "qev_http_helper/port_config.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
+#include "base/regular_file.h"
 #include "qev_http_helper/http_limits.h"
 
 namespace tavra::qev {
@@ -68,11 +68,23 @@ std::optional<int> portFromLine(std::string_view line) {
 
 int readPort(const std::filesystem::path& configFile) {
     int port = kDefaultPort;
-    std::ifstream file(configFile, std::ios::binary);
     std::string line;
-    while (file && std::getline(file, line)) {
+    const auto takeLine = [&] {
         if (const auto linePort = portFromLine(trim(line))) port = *linePort;
-    }
+        line.clear();
+    };
+    // Only a regular file is read, so a link to a device or a pipe without
+    // a writer can neither feed the reader forever nor hold up the start.
+    forEachChunk(configFile.string(), [&](std::string_view chunk) {
+        for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+            line.append(chunk.substr(0, end));
+            takeLine();
+            chunk.remove_prefix(end + 1);
+        }
+        line.append(chunk);
+        return true;
+    });
+    if (!line.empty()) takeLine();
     return port;
 }
 

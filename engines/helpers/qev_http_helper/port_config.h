@@ -17,7 +17,8 @@ std::string_view trim(std::string_view text);
 std::optional<int> portFromLine(std::string_view line);
 
 // The port that the configuration file sets: its last port line decides; the
-// default port when the file cannot be opened or has no port line.
+// default port when the file is no regular file, cannot be opened or has no
+// port line.
 int readPort(const std::filesystem::path& configFile);
 
 }  // namespace tavra::qev

@@ -1,6 +1,8 @@
 // The port a ghost's qev_config.txt names.
 #include "qev_http_helper/port_config.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -82,6 +84,14 @@ TEST_F(QevPortFile, WithoutAPortLineOrAFileThePortIsTheDefault) {
     EXPECT_EQ(portOf(""), 8000);
     EXPECT_EQ(portOf("localhost_number 9000\nport=9000\n"), 8000);
     EXPECT_EQ(readPort(folder.path()), 8000);
+}
+
+TEST_F(QevPortFile, OnlyARegularFileIsRead) {
+    ASSERT_EQ(mkfifo(file().c_str(), 0600), 0);
+    EXPECT_EQ(readPort(file()), 8000);
+    std::filesystem::remove(file());
+    std::filesystem::create_symlink("/dev/zero", file());
+    EXPECT_EQ(readPort(file()), 8000);
 }
 
 TEST_F(QevPortFile, AVeryLongLineIsReadWithoutHarm) {
