@@ -95,3 +95,89 @@ TEST_F(TimeLimitTest, WhileAndForeachLoopsEndToo) {
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(countLines(log, kTimeout), 1u);
 }
+
+// A doubling recursion: every leaf moves the clock by 200 ms, so the limit
+// passes after 600 of its 1024 leaves. What was built before the limit must
+// not be merged or joined on the way out, whatever form collects it.
+TEST_F(TimeLimitTest, ResultsBuiltBeforeTheLimitAreNotMergedAfterIt) {
+    load(R"dic(
+        leaf {
+            TICK(200)
+            "x"
+        }
+        step {
+            if _argv[0] > 0 {
+                _argv[0] - 1
+            }
+            else {
+                -1
+            }
+        }
+        collect : array {
+            down(_argv[0])
+            down(_argv[0])
+        }
+        down {
+            _n = step(_argv[0])
+            if _n < 0 {
+                leaf()
+            }
+            else {
+                collect(_n)
+            }
+        }
+        chain : sequential {
+            chainDown(_argv[0])
+            chainDown(_argv[0])
+        }
+        chainDown {
+            _n = step(_argv[0])
+            if _n < 0 {
+                leaf()
+            }
+            else {
+                chain(_n)
+            }
+        }
+        overloaded : array {
+            overloadedDown(_argv[0])
+        }
+        overloaded {
+            overloadedDown(_argv[0])
+        }
+        overloadedDown {
+            _n = step(_argv[0])
+            if _n < 0 {
+                leaf()
+            }
+            else {
+                overloaded(_n)
+            }
+        }
+        sections {
+            sectionsDown(_argv[0])
+            --
+            sectionsDown(_argv[0])
+        }
+        sectionsDown {
+            _n = step(_argv[0])
+            if _n < 0 {
+                leaf()
+            }
+            else {
+                sections(_n)
+            }
+        }
+    )dic");
+    vm.setMaxFunctionDepth(100);
+    for (const char* name : {"collect", "chain", "overloaded", "sections"}) {
+        SCOPED_TRACE(name);
+        ticks = 0;
+        std::string log;
+        const Value result = callLogged(name, log, {Value(int64_t{10})});
+        EXPECT_EQ(ticks, 601);
+        EXPECT_GE(countLines(log, kTimeout), 1u);
+        const std::string form = describe(result);
+        EXPECT_TRUE(form == "v" || form == "[]" || form == "s:") << form.substr(0, 80);
+    }
+}
