@@ -105,73 +105,48 @@ TEST_F(TimeLimitTest, ResultsBuiltBeforeTheLimitAreNotMergedAfterIt) {
             TICK(200)
             "x"
         }
-        step {
-            if _argv[0] > 0 {
-                _argv[0] - 1
+        down {
+            _n = _argv[0] - 1
+            if _n < 0 {
+                leaf()
+            }
+            elseif form == "collect" {
+                collect(_n)
+            }
+            elseif form == "chain" {
+                chain(_n)
+            }
+            elseif form == "overloaded" {
+                overloaded(_n)
             }
             else {
-                -1
+                sections(_n)
             }
         }
         collect : array {
             down(_argv[0])
             down(_argv[0])
         }
-        down {
-            _n = step(_argv[0])
-            if _n < 0 {
-                leaf()
-            }
-            else {
-                collect(_n)
-            }
-        }
         chain : sequential {
-            chainDown(_argv[0])
-            chainDown(_argv[0])
-        }
-        chainDown {
-            _n = step(_argv[0])
-            if _n < 0 {
-                leaf()
-            }
-            else {
-                chain(_n)
-            }
+            down(_argv[0])
+            down(_argv[0])
         }
         overloaded : array {
-            overloadedDown(_argv[0])
+            down(_argv[0])
         }
         overloaded {
-            overloadedDown(_argv[0])
-        }
-        overloadedDown {
-            _n = step(_argv[0])
-            if _n < 0 {
-                leaf()
-            }
-            else {
-                overloaded(_n)
-            }
+            down(_argv[0])
         }
         sections {
-            sectionsDown(_argv[0])
+            down(_argv[0])
             --
-            sectionsDown(_argv[0])
-        }
-        sectionsDown {
-            _n = step(_argv[0])
-            if _n < 0 {
-                leaf()
-            }
-            else {
-                sections(_n)
-            }
+            down(_argv[0])
         }
     )dic");
     vm.setMaxFunctionDepth(100);
     for (const char* name : {"collect", "chain", "overloaded", "sections"}) {
         SCOPED_TRACE(name);
+        vm.setVariable("form", Value(name));
         ticks = 0;
         std::string log;
         const Value result = callLogged(name, log, {Value(int64_t{10})});
