@@ -61,10 +61,8 @@ TEST(BoundedJson, AgreesWithTheLibraryOnEveryTextWithoutZeroBytes) {
 
 TEST(BoundedJson, AZeroByteOutsideAStringIsAnInvalidCharacter) {
     const std::vector<std::string> texts = {
-        std::string("{}\0", 3),
-        std::string("{\"cmd\":\"unload\"}\0{\"x\":1}", 25),
-        std::string("42\0", 3),
-        std::string("{\"a\":\0}", 7),
+        std::string("{}\0", 3), std::string("{\"cmd\":\"unload\"}\0{\"x\":1}", 25),
+        std::string("42\0", 3), std::string("{\"a\":\0}", 7),
         std::string("\0", 1),
     };
     for (const std::string& text : texts) {
@@ -74,7 +72,8 @@ TEST(BoundedJson, AZeroByteOutsideAStringIsAnInvalidCharacter) {
         parseBoundedJson(std::string("{} \0", 4));
         FAIL() << "accepted";
     } catch (const json::parse_error& e) {
-        EXPECT_NE(std::string(e.what()).find("invalid literal; last read: '{} <U+0000>'; expected end of input"),
+        EXPECT_NE(std::string(e.what()).find(
+                      "invalid literal; last read: '{} <U+0000>'; expected end of input"),
                   std::string::npos)
             << e.what();
     }
@@ -125,8 +124,9 @@ TEST(BoundedJson, DeeperNestingIsRefusedAtAnySize) {
 TEST(BoundedJson, ATooDeepPartCanBeDiscardedAloneAndTheRestKept) {
     const JsonReadRules discard{.discardTooDeep = true};
     for (size_t depth : {kMaxJsonNesting, size_t{100000}, size_t{1000000}, size_t{10000000}}) {
-        const std::string text = "{\"a\":{\"t\":\"s\",\"v\":\"x\"},\"deep\":" +
-                                 nestedArrays(depth, "{\"k\":1}") + ",\"z\":[1,2]}";
+        const std::string text =
+            "{\"a\":{\"t\":\"s\",\"v\":\"x\"},\"deep\":" + nestedArrays(depth, "{\"k\":1}") +
+            ",\"z\":[1,2]}";
         const json value = parseBoundedJson(text, discard);
         ASSERT_TRUE(value.is_object()) << depth;
         EXPECT_EQ(value.at("a"), json({{"t", "s"}, {"v", "x"}}));

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_exchange.h"
 #include "fuzz_folder.h"
 #include "vemu_adapter/load_plan.h"
 #include "vemu_adapter/vemu_limits.h"
-#include "common/line_exchange.h"
 
 namespace {
 

@@ -175,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t from = 0;
     while (from < input.size()) {
         const size_t end = input.find('\n', from);
-        const std::string line(input.substr(from, end == std::string_view::npos ? end : end - from));
+        const std::string line(
+            input.substr(from, end == std::string_view::npos ? end : end - from));
         if (const std::optional<std::string> command = shaped(line, core))
             checkReply(core.processCommand(*command));
         if (end == std::string_view::npos) break;

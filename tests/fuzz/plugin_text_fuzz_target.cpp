@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const bool framed = text.size() <= kMaxPluginMessageBytes &&
-                        text.find("\r\n\r\n") != std::string_view::npos;
+    const bool framed =
+        text.size() <= kMaxPluginMessageBytes && text.find("\r\n\r\n") != std::string_view::npos;
     if (isValidPluginRequest(text) && (!framed || text.find('\0') != std::string_view::npos))
         std::abort();
     int32_t status = -1;

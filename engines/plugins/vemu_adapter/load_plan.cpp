@@ -23,8 +23,8 @@ LoadPlan planLoad(const nlohmann::json& settings, const std::filesystem::path& r
     LoadPlan plan;
     plan.line = settings.at("load");
     plan.line["host_execute"] = true;
-    plan.ghost = base::confinePath(resources, plan.line.at("ghost_root").get<std::string>(),
-                                   kPackageRules);
+    plan.ghost =
+        base::confinePath(resources, plan.line.at("ghost_root").get<std::string>(), kPackageRules);
     plan.line["ghost_root"] = plan.ghost.string();
     plan.line["save_file"] =
         base::confinePath(resources, plan.line.at("save_file").get<std::string>(), kPackageRules)
@@ -34,8 +34,8 @@ LoadPlan planLoad(const nlohmann::json& settings, const std::filesystem::path& r
         plan.dictionaries.push_back(entry.at("path").get<std::string>());
         base::confinePath(plan.ghost, plan.dictionaries.back(), kPackageRules);
     }
-    plan.helper = base::confinePath(
-        resources, settings.value("helper", std::string("vemu_core")), kPackageRules);
+    plan.helper = base::confinePath(resources, settings.value("helper", std::string("vemu_core")),
+                                    kPackageRules);
     return plan;
 }
 

@@ -187,7 +187,8 @@ TEST_F(VemuPluginLoad, AdapterJsonIsReadAsAStreamWithoutComments) {
 // nested far deeper than any configuration needs is refused whole.
 TEST_F(VemuPluginLoad, AnAdapterJsonNestedTooDeepFailsTheLoad) {
     const std::string settings = TemporaryBundle::defaultSettings().dump();
-    for (const std::size_t depth : {std::size_t{100000}, std::size_t{1000000}, std::size_t{10000000}}) {
+    for (const std::size_t depth :
+         {std::size_t{100000}, std::size_t{1000000}, std::size_t{10000000}}) {
         SCOPED_TRACE(depth);
         // The deep value sits inside the load object, which the plug-in copies.
         std::string text = settings;
@@ -201,7 +202,8 @@ TEST_F(VemuPluginLoad, AnAdapterJsonNestedTooDeepFailsTheLoad) {
     }
     // Nesting that a configuration may need still loads.
     std::string text = settings;
-    text.insert(text.find("\"load\":{") + 8, "\"deep\":" + std::string(100, '[') + std::string(100, ']') + ",");
+    text.insert(text.find("\"load\":{") + 8,
+                "\"deep\":" + std::string(100, '[') + std::string(100, ']') + ",");
     bundle.writeResource("adapter.json", text);
     EXPECT_TRUE(load());
 }

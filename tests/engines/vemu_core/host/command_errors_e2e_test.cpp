@@ -132,8 +132,9 @@ TEST(CommandErrorsE2E, AMessagePathHoldingAZeroByteIsRefused) {
     const std::string file = s.writeGhostFile("messages.txt", "!!!msgj\n* 1 : hello\n");
     const std::string refused =
         R"({"error":"failed to load message file","ok":false,"status":500})";
-    EXPECT_EQ(s.send({{"cmd", "load_messages"}, {"message_path", file + std::string(1, '\0') + "x"}}),
-              refused);
+    EXPECT_EQ(
+        s.send({{"cmd", "load_messages"}, {"message_path", file + std::string(1, '\0') + "x"}}),
+        refused);
     EXPECT_EQ(s.send({{"cmd", "load_messages"}, {"message_path", file}}),
               R"({"ok":true,"status":200})");
 }

@@ -37,11 +37,12 @@ TEST(HostileInputE2E, EveryDeeplyNestedLineGetsOneReplyAndTheEngineGoesOn) {
     EngineSession s;
     for (const size_t depth : kDepths) {
         SCOPED_TRACE(depth);
-        EXPECT_EQ(s.exchange(R"({"cmd":"request","id":"OnBoot","ref":)" + nestedArrays(depth) + "}"),
-                  nestingRefused());
-        EXPECT_EQ(s.exchange(R"({"cmd":"request","id":"OnBoot","headers":)" +
-                             nestedObjects(depth) + "}"),
-                  nestingRefused());
+        EXPECT_EQ(
+            s.exchange(R"({"cmd":"request","id":"OnBoot","ref":)" + nestedArrays(depth) + "}"),
+            nestingRefused());
+        EXPECT_EQ(
+            s.exchange(R"({"cmd":"request","id":"OnBoot","headers":)" + nestedObjects(depth) + "}"),
+            nestingRefused());
         EXPECT_EQ(s.exchange(R"({"cmd":"load","dic_entries":)" + nestedArrays(depth) + "}"),
                   nestingRefused());
         EXPECT_EQ(s.exchange(nestedArrays(depth)), nestingRefused());
@@ -55,8 +56,9 @@ TEST(HostileInputE2E, EveryDeeplyNestedLineGetsOneReplyAndTheEngineGoesOn) {
 // the ghost loads again the next time.
 TEST(HostileInputE2E, ASaveFileNestedTooDeepCostsOnlyThatVariable) {
     EngineSession s;
-    s.writeGhostFile("main.dic", "load {\n    loaded = \"yes\"\n}\n"
-                                 "Show {\n    \"%(before) %(after) %(loaded)\"\n}\n");
+    s.writeGhostFile("main.dic",
+                     "load {\n    loaded = \"yes\"\n}\n"
+                     "Show {\n    \"%(before) %(after) %(loaded)\"\n}\n");
     for (const size_t depth : kDepths) {
         SCOPED_TRACE(depth);
         // Each level of a saved array is an object holding an array.
@@ -66,9 +68,11 @@ TEST(HostileInputE2E, ASaveFileNestedTooDeepCostsOnlyThatVariable) {
             deep += R"({"t":"a","v":[)";
         for (size_t level = 0; level < depth / 2; ++level)
             deep += "]}";
-        s.writeGhostFile("vemu_variable.cfg",
-                         R"({"after":{"delimiter":",","t":"i","v":7},"before":{"t":"s","v":"kept"},)"
-                         R"("deep":)" + deep + "}");
+        s.writeGhostFile(
+            "vemu_variable.cfg",
+            R"({"after":{"delimiter":",","t":"i","v":7},"before":{"t":"s","v":"kept"},)"
+            R"("deep":)" +
+                deep + "}");
         for (int load = 0; load < 2; ++load) {
             ASSERT_EQ(s.send(s.loadCommand({{"main.dic", ""}})),
                       EngineSession::loadedReply({s.ghostRoot() + "/main.dic"}));
