@@ -4,6 +4,7 @@
 #pragma once
 
 #include "owned_text.h"
+#include "property_path.h"
 #include "response_text.h"
 
 namespace hoardbox {
@@ -26,6 +27,11 @@ ResponseText out_of_memory();
 
 // "Reference" followed by the decimal index, or null when memory ran out.
 OwnedText reference_value(const char* request, int index, bool* present);
+
+// The ghost and key of the property path at Reference0. False, with
+// *refusal set, when the path is missing or not accepted (400) or memory
+// ran out.
+bool property_of_request(const char* request, PropertyPath* property, ResponseText* refusal);
 
 // The ghost for events without an explicit one: the current ghost, else the
 // Sender unless that is missing, empty, "Host" or "Tavra", else "default".

@@ -26,6 +26,15 @@ OwnedText reference_value(const char* request, int index, bool* present) {
     return OwnedText(header.value);
 }
 
+bool property_of_request(const char* request, PropertyPath* property, ResponseText* refusal) {
+    bool present = false;
+    const OwnedText path = reference_value(request, 0, &present);
+    bool no_memory = present && !path;
+    if (path && parse_property(path.get(), property, &no_memory)) return true;
+    *refusal = no_memory ? out_of_memory() : simple_response(400);
+    return false;
+}
+
 OwnedText current_ghost_or_sender(const char* request) {
     if (g_current_ghost != nullptr && *g_current_ghost != '\0')
         return OwnedText(copy_text(g_current_ghost));

@@ -6,7 +6,6 @@
 #include "event_handlers.h"
 #include "hoardbox_limits.h"
 #include "plugin_state.h"
-#include "property_path.h"
 #include "request_headers.h"
 #include "store_files.h"
 #include "value_store.h"
@@ -125,13 +124,9 @@ ResponseText ghost_list_event(const char*) {
 }
 
 ResponseText get_property_event(const char* request) {
-    bool present = false;
-    const OwnedText path = reference_value(request, 0, &present);
-    if (present && !path) return out_of_memory();
     PropertyPath property;
-    bool no_memory = false;
-    if (!path || !parse_property(path.get(), &property, &no_memory))
-        return no_memory ? out_of_memory() : simple_response(400);
+    ResponseText refusal{};
+    if (!property_of_request(request, &property, &refusal)) return refusal;
     const ValueEntry* entry = find_entry(property.ghost.get(), property.key.get());
     if (entry == nullptr) return simple_response(204);
     ResponseText response = simple_response(200);

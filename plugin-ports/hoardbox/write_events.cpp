@@ -6,7 +6,6 @@
 #include "event_handlers.h"
 #include "hoardbox_limits.h"
 #include "plugin_state.h"
-#include "property_path.h"
 #include "value_store.h"
 
 namespace hoardbox {
@@ -46,13 +45,10 @@ ResponseText write_ex_event(const char* request) {
 }
 
 ResponseText set_property_event(const char* request) {
-    bool present = false;
-    const OwnedText path = reference_value(request, 0, &present);
-    if (present && !path) return out_of_memory();
     PropertyPath property;
-    bool no_memory = false;
-    if (!path || !parse_property(path.get(), &property, &no_memory))
-        return no_memory ? out_of_memory() : simple_response(400);
+    ResponseText refusal{};
+    if (!property_of_request(request, &property, &refusal)) return refusal;
+    bool present = false;
     const OwnedText value = reference_value(request, 1, &present);
     if (present && !value) return out_of_memory();
     if (!set_value(property.ghost.get(), property.key.get(), value ? value.get() : ""))

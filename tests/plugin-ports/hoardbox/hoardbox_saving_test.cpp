@@ -143,60 +143,58 @@ TEST_F(HoardboxSaving, ReadOnlyValuesDatIsStillReplaced) {
     host.load();
 }
 
-// A disk that fills up during the save: every write past a few bytes fails.
-// Run in a child process so that the limit never reaches the test program.
+// Runs `body` in a child process whose writes past `bytes` fail the way they
+// do on a full disk, so that the limit never reaches the test program.
+// The child's exit status: `body`'s result, or 100 when the limit could not
+// be set.
+template <typename Body>
+int inChildWithFileSizeLimit(rlim_t bytes, Body&& body) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit unlimited = limit;
+        limit.rlim_cur = bytes;
+        signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+        const auto lift = [&unlimited] { return setrlimit(RLIMIT_FSIZE, &unlimited) == 0; };
+        _exit(body(lift));
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST_F(HoardboxSaving, FailedSaveKeepsTheOldFileAndIsRetried) {
     write("a", "1");
     secondChangeAt(60);
     const std::string old = saved();
     ASSERT_EQ(old, storeOf({"a", "1"}));
-    write("big", std::string(100000, 'b'));
+    const std::string big(100000, 'b');
+    write("big", big);
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = 4096;
-        signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-        if (setrlimit(RLIMIT_FSIZE, &limited) != 0) _exit(10);
-        setInjectedTime(k_start + 120);
-        host.event("OnSecondChange");
-        if (host.readFile("values.dat") != old) _exit(11);
-        if (host.hasFile("values.dat.tmp")) _exit(12);
+    const int status = inChildWithFileSizeLimit(4096, [&](auto lift) {
+        secondChangeAt(120);
+        if (saved() != old) return 1;
+        if (host.hasFile("values.dat.tmp")) return 2;
         // Still changed: the next due event writes it once the disk has room.
-        if (setrlimit(RLIMIT_FSIZE, &saved) != 0) _exit(13);
-        setInjectedTime(k_start + 121);
-        host.event("OnSecondChange");
-        _exit(host.readFile("values.dat") == storeOf({"a", "1", "big", std::string(100000, 'b')})
-                  ? 0
-                  : 14);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!lift()) return 3;
+        secondChangeAt(121);
+        return saved() == storeOf({"a", "1", "big", big}) ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(HoardboxSaving, FailedUnloadSaveKeepsTheOldFile) {
     write("a", "1");
     secondChangeAt(60);
     write("big", std::string(100000, 'b'));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limited{};
-        getrlimit(RLIMIT_FSIZE, &limited);
-        limited.rlim_cur = 4096;
-        signal(SIGXFSZ, SIG_IGN);
-        if (setrlimit(RLIMIT_FSIZE, &limited) != 0) _exit(10);
-        host.unload();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(inChildWithFileSizeLimit(4096, [&](auto) {
+                  host.unload();
+                  return 0;
+              }),
+              0);
     EXPECT_EQ(saved(), storeOf({"a", "1"}));
     EXPECT_FALSE(host.hasFile("values.dat.tmp"));
 }
