@@ -251,7 +251,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
                 }
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            if (!broken) {
+            if (!broken && !runOutOfTime()) {
                 result = joinDeclarationResults(
                     kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
             }

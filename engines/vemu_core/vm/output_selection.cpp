@@ -33,6 +33,13 @@ public:
 
     Value take() { return hasResult_ ? std::move(result_) : Value(); }
 
+    // Forgets the candidates and what was accumulated.
+    void drop() {
+        candidates_.clear();
+        result_ = Value();
+        hasResult_ = false;
+    }
+
 private:
     std::vector<Value> candidates_;
     Value result_;
@@ -51,10 +58,17 @@ Value VM::executeBlock(const AST::NodeList& statements) {
 // are dropped, and the return carries the value it was given.
 Value VM::runBlock(const AST::NodeList& statements) {
     SectionPicker sections;
+    const auto closeSection = [&] {
+        if (runOutOfTime()) {
+            sections.drop();
+        } else {
+            sections.close();
+        }
+    };
     for (const AST::NodePtr& statement : statements) {
         if (!statement) continue;
         if (statement->kind == NodeType::COMBINE) {
-            sections.close();
+            closeSection();
             continue;
         }
         if (statement->kind == NodeType::RETURN) {
@@ -64,7 +78,7 @@ Value VM::runBlock(const AST::NodeList& statements) {
                 if (flow_ != Flow::Normal) return Value();
                 if (!v.isVoid()) sections.add(std::move(v));
             }
-            sections.close();
+            closeSection();
             flowValue_ = sections.take();
             flow_ = Flow::Return;
             return Value();
@@ -78,7 +92,7 @@ Value VM::runBlock(const AST::NodeList& statements) {
         if (flow_ != Flow::Normal) return Value();
         if (!v.isVoid()) sections.add(std::move(v));
     }
-    sections.close();
+    closeSection();
     return sections.take();
 }
 
@@ -125,6 +139,7 @@ Value VM::runFunctionDecl(const FunctionDecl& decl) {
             if (statement && statement->kind == NodeType::PARALLEL) {
                 const auto& parallel = static_cast<const AST::ParallelNode&>(*statement);
                 Value v = evaluate(parallel.expression.get());
+                if (runOutOfTime()) break;
                 if (!v.isVoid()) vm_internal::appendFlattened(items, std::move(v));
                 continue;
             }
@@ -137,6 +152,7 @@ Value VM::runFunctionDecl(const FunctionDecl& decl) {
             }
             if (flow_ != Flow::Normal) return Value();
             if (suppressed || v.isVoid()) continue;
+            if (runOutOfTime()) break;
             if (asArray) {
                 vm_internal::appendFlattened(items, std::move(v));
             } else {
@@ -146,6 +162,7 @@ Value VM::runFunctionDecl(const FunctionDecl& decl) {
     } catch (ReturnException& r) {  // raised inside a built-in (EVAL)
         returned(std::move(r.value));
     }
+    if (runOutOfTime()) items.clear();
     lastOutputCount = static_cast<int32_t>(items.size());
     if (asArray) return Value(std::move(items));
     std::string joined;

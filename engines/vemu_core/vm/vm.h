@@ -221,6 +221,10 @@ private:
     bool timeLimitExceeded() const;
     void startRunClock(std::chrono::steady_clock::time_point now);
     bool timeIsUp();
+    // The time limit is over for the run in progress: results built before
+    // it are then dropped rather than merged or joined, so that a run ends
+    // soon after the limit however much it had built.
+    bool runOutOfTime() { return callDepth > 0 && timeIsUp(); }
     bool checkTimeLimit();
     bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);
