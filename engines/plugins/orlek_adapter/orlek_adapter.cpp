@@ -6,15 +6,13 @@
 // from a request; nothing is written anywhere.
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "base/module_path.h"
+#include "common/plugin_exports.h"
 #include "orlek_adapter/orlek_session.h"
-
-#define TAVRA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -29,18 +27,9 @@ std::string result;
 
 }  // namespace
 
-// The host hands over the path buffer, which is released unread: the plug-in
-// finds its Resources folder from its own file.
 TAVRA_EXPORT int plugin_loadu(char* path, long length) {
     static_cast<void>(length);
-    std::free(path);
-    std::lock_guard<std::mutex> lock(gate);
-    try {
-        return session.load() ? 1 : 0;
-    } catch (...) {
-        session.stop();
-        return 0;
-    }
+    return tavra::plugins::loadExport(path, gate, session);
 }
 
 // The response stays owned by the plug-in and valid until the next request
@@ -65,11 +54,7 @@ TAVRA_EXPORT const char* plugin_request(const char* request, long length, long* 
 // still points at memory of the plug-in, which no longer holds it.
 TAVRA_EXPORT void plugin_unload() {
     std::lock_guard<std::mutex> lock(gate);
-    try {
-        session.unload();
-    } catch (...) {
-        session.stop();
-    }
+    tavra::plugins::unloadExport(session);
     std::fill(result.begin(), result.end(), '\0');
     result.clear();
 }

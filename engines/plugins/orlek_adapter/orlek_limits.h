@@ -1,9 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 
 #include "base/canonical_confinement.h"
+#include "common/deadline.h"
 #include "common/exchange_profile.h"
 
 namespace tavra::orlek_adapter {
@@ -24,11 +24,7 @@ inline constexpr plugins::ExchangeProfile kExchangeProfile{
 inline constexpr base::ConfinementRules kResourceRules{true, "absolute resource path",
                                                        "resource escape"};
 
-// How long each kind of exchange with orlek_helper may take.
-struct Deadlines {
-    std::chrono::milliseconds load{60'000};
-    std::chrono::milliseconds request{20'000};
-    std::chrono::milliseconds unload{10'000};
-};
+// How long each kind of exchange with the child may take.
+using Deadlines = plugins::Deadlines;
 
 }  // namespace tavra::orlek_adapter
