@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "orlek_bundle.h"
 #include "support/process_state.h"
@@ -126,6 +128,33 @@ TEST_F(OrlekPluginRequest, AHelperThatDiesDuringARequestIsStoppedUntilTheNextLoa
     EXPECT_EQ(plugin.request(asking("plain")), std::nullopt);
     ASSERT_TRUE(plugin.load());
     EXPECT_EQ(plugin.request(asking("plain")), kEcho + asking("plain"));
+}
+
+// Each call's own result is its length; the bytes may already belong to
+// another thread's request, as the response lives only until the next one.
+// Interleaved exchanges would garble the lines and stop the helper.
+TEST_F(OrlekPluginRequest, ConcurrentRequestsAreServedOneAtATime) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 25;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string request = "GET PLUGIN/2.0\r\nID: " + std::to_string(t) + "\r\n\r\n";
+            for (int round = 0; round < kRounds; ++round) {
+                long length = -1;
+                const char* response = plugin.library().requestRaw(
+                    request.data(), static_cast<long>(request.size()), &length);
+                if (response == nullptr || length != static_cast<long>((kEcho + request).size())) {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+    expectHelperKept();
 }
 
 }  // namespace
