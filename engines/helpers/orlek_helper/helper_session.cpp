@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "common/hex_wire.h"
 #include "orlek_helper/helper_limits.h"
@@ -19,6 +20,15 @@ struct FreeMemory {
     void operator()(char* bytes) const { std::free(bytes); }
 };
 using EngineBuffer = std::unique_ptr<char, FreeMemory>;
+
+// A path of the load command. The engine and the loader read paths up to
+// their first NUL byte, so one inside would make the path mean another file,
+// and the length handed to `loadu` overstate the text it can see.
+std::string pathOf(const nlohmann::json& command, const char* key) {
+    std::string path = command.at(key).get<std::string>();
+    if (path.find('\0') != std::string::npos) throw std::runtime_error("protocol");
+    return path;
+}
 
 bool relayable(const char* answer, std::uint32_t count) {
     if (answer == nullptr || count > kAnswerLimit) return false;
@@ -50,11 +60,10 @@ nlohmann::json HelperSession::handle(std::string_view line) {
 
 nlohmann::json HelperSession::load(const nlohmann::json& command) {
     if (loaded_) return kRefused;
-    const std::optional<EngineEntries> entries =
-        openEngineLibrary(command.at("library").get<std::string>());
+    const std::optional<EngineEntries> entries = openEngineLibrary(pathOf(command, "library"));
     if (!entries) return kRefused;
     engine_ = *entries;
-    const std::string root = command.at("root").get<std::string>() + "/";
+    const std::string root = pathOf(command, "root") + "/";
     char* copy = strdup(root.c_str());
     if (copy == nullptr) throw std::bad_alloc();
     loaded_ = engine_.loadu(copy, static_cast<std::int64_t>(root.size())) != 0;

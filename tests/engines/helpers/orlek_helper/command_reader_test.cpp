@@ -41,6 +41,11 @@ Reading readAll(const std::string& bytes, std::size_t limit, std::size_t piece) 
         if (line.empty()) break;
         reading.lines.push_back(line);
     }
+    // Whatever the reader left is drained, so the writer never meets a
+    // closed pipe.
+    char rest[4096];
+    while (read(ends[0], rest, sizeof rest) > 0) {
+    }
     close(ends[0]);
     writer.join();
     return reading;

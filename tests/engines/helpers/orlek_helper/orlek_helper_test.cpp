@@ -94,13 +94,30 @@ TEST_F(OrlekHelperTest, AFailedLoadLeavesNoEngineAndMayBeRepeated) {
          json{{"cmd", "load"}, {"library", programs::orlekStandIn().string()}}.dump() + "\n", ""},
         {"library not text", json{{"cmd", "load"}, {"library", 7}, {"root", root()}}.dump() + "\n",
          ""},
+        {"NUL in the root",
+         json{{"cmd", "load"},
+              {"library", programs::orlekStandIn().string()},
+              {"root", root() + std::string(1, '\0') + "x"}}
+                 .dump() +
+             "\n",
+         ""},
+        {"NUL in the library path",
+         json{{"cmd", "load"},
+              {"library", programs::orlekStandIn().string() + std::string(1, '\0') + "x"},
+              {"root", root()}}
+                 .dump() +
+             "\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setEngineMode(c.mode);
+        forgetEngineCalls();
         const HelperRun result = run(c.line + requestLine(kGet) + kUnload);
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.output, kRefused + kRefused + kOk);
+        // Only an engine that refuses was called at all.
+        EXPECT_EQ(engineFile("engine.log").empty(), *c.mode == '\0');
     }
     setEngineMode("");
     forgetEngineCalls();
