@@ -187,8 +187,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
                 Value r = executeFunctionDecl(d);
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            result = joinDeclarationResults(
-                kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
+            if (!runOutOfTime()) {
+                result = joinDeclarationResults(
+                    kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
+            }
         } else {
             result = executeFunctionDecl(selected.front());
         }
