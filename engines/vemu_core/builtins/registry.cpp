@@ -58,6 +58,12 @@ void registerAllBuiltins(VM& vm) {
     registerPersistenceBuiltins(vm);
     registerHostBuiltins(vm);
     registerSaoriBuiltins(vm);
+    registerEvaluationBuiltins(vm);
+    registerClockBuiltins(vm);
+    registerIntrospectionBuiltins(vm);
+    registerErrorStateBuiltins(vm);
+    registerGlobalDefineBuiltins(vm);
+    registerJsonBuiltins(vm);
 
     for (const Alias& a : kAliases)
         registerAlias(vm, a.alias, a.target);

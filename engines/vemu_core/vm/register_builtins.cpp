@@ -16,3 +16,15 @@ void setBuiltinRegistrar(BuiltinRegistrar registrar) {
 void VM::registerBuiltins() {
     if (installedRegistrar != nullptr) installedRegistrar(*this);
 }
+
+bool VM::hasBuiltin(const std::string& name) const {
+    return builtins.count(name) != 0;
+}
+
+std::vector<std::string> VM::builtinNames() const {
+    std::vector<std::string> names;
+    names.reserve(builtins.size());
+    for (const auto& entry : builtins)
+        names.push_back(entry.first);
+    return names;
+}

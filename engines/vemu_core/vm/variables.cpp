@@ -70,3 +70,20 @@ void VM::setVariableDelimiter(const std::string& name, const std::string& delimi
         delimiters[name] = delimiter;
     }
 }
+
+bool VM::hasGlobal(const std::string& name) const {
+    return globals.count(name) != 0;
+}
+
+bool VM::eraseGlobal(const std::string& name) {
+    delimiters.erase(name);
+    return globals.erase(name) != 0;
+}
+
+std::vector<std::string> VM::globalNames() const {
+    std::vector<std::string> names;
+    names.reserve(globals.size());
+    for (const auto& entry : globals)
+        names.push_back(entry.first);
+    return names;
+}
