@@ -10,6 +10,7 @@
 #include "builtins/script_text.h"
 #include "builtins/vm_bound_builtin.h"
 #include "syntax/char_class.h"
+#include "vm/quoted_closing.h"
 #include "vm/vm.h"
 
 namespace {
@@ -87,26 +88,6 @@ Value eval(VM& vm, const BuiltinArgs& args) {
     return evaluateAsCode(vm, text);
 }
 
-// Position of the ")" that closes an embed whose inside starts at `from`, or
-// npos. Parentheses inside single or double quotes do not count.
-size_t closingParenthesis(const std::string& text, size_t from) {
-    int64_t depth = 1;
-    char quote = 0;
-    for (size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')' && --depth == 0) {
-            return i;
-        }
-    }
-    return std::string::npos;
-}
-
 Value evalEmbedValue(VM& vm, const BuiltinArgs& args) {
     const std::string text = argString(args, 0);
     std::string result;
@@ -114,7 +95,8 @@ Value evalEmbedValue(VM& vm, const BuiltinArgs& args) {
     while (pos < text.size()) {
         const size_t open = text.find("%(", pos);
         if (open == std::string::npos) break;
-        const size_t close = closingParenthesis(text, open + 2);
+        // Parentheses inside quotes do not count: %(STRLEN(")")) is one embed.
+        const size_t close = findQuotedClosing(text, open + 2, '(', ')');
         if (close == std::string::npos) break;
         result.append(text, pos, open - pos);
         const std::string inside = text.substr(open + 2, close - open - 2);

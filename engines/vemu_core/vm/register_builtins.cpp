@@ -4,6 +4,7 @@
 // work with or without a registrar.
 #include "vm/builtin_registrar.h"
 #include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 namespace {
 BuiltinRegistrar installedRegistrar = nullptr;
@@ -22,9 +23,5 @@ bool VM::hasBuiltin(const std::string& name) const {
 }
 
 std::vector<std::string> VM::builtinNames() const {
-    std::vector<std::string> names;
-    names.reserve(builtins.size());
-    for (const auto& entry : builtins)
-        names.push_back(entry.first);
-    return names;
+    return vm_internal::keysOf(builtins);
 }

@@ -1,5 +1,6 @@
 // Variables, their scope and their pseudo-array delimiters.
 #include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 namespace {
 
@@ -81,9 +82,5 @@ bool VM::eraseGlobal(const std::string& name) {
 }
 
 std::vector<std::string> VM::globalNames() const {
-    std::vector<std::string> names;
-    names.reserve(globals.size());
-    for (const auto& entry : globals)
-        names.push_back(entry.first);
-    return names;
+    return vm_internal::keysOf(globals);
 }
