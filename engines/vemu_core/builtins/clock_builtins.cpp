@@ -19,14 +19,15 @@ int64_t sinceEpoch(auto unit) {
 // of the year (0 = 1 January) and the daylight-saving flag, in local time;
 // -1 when the platform cannot convert the time.
 Value getTime(const BuiltinArgs& args) {
-    const std::time_t when = hasArg(args, 0) ? static_cast<std::time_t>(args[0].asInt())
-                                             : static_cast<std::time_t>(sinceEpoch(std::chrono::seconds{}));
+    const std::time_t when = hasArg(args, 0)
+                                 ? static_cast<std::time_t>(args[0].asInt())
+                                 : static_cast<std::time_t>(sinceEpoch(std::chrono::seconds{}));
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr) return Value(int32_t{-1});
     Value::Array fields;
-    for (const int n : {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
-                        local.tm_hour, local.tm_min, local.tm_sec, local.tm_yday,
-                        local.tm_isdst > 0 ? 1 : 0})
+    for (const int n :
+         {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday, local.tm_hour,
+          local.tm_min, local.tm_sec, local.tm_yday, local.tm_isdst > 0 ? 1 : 0})
         fields.emplace_back(int32_t{n});
     return Value(std::move(fields));
 }

@@ -52,8 +52,7 @@ Value parseJson(VM& vm, const BuiltinArgs& args) {
 }
 
 Value dumpJsonBuiltin(VM& vm, const BuiltinArgs& args) {
-    if (!hasArg(args, 0))
-        return failure(vm, BuiltinError::kMissingArgument, Value(std::string()));
+    if (!hasArg(args, 0)) return failure(vm, BuiltinError::kMissingArgument, Value(std::string()));
     try {
         return Value(dumpJson(args[0], argInt64(args, 1) != 0, false));
     } catch (const std::exception&) {

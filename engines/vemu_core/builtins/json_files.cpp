@@ -21,9 +21,9 @@ struct CharsetNumber {
 };
 
 constexpr std::array kCharsetNumbers{
-    CharsetNumber{0, "CP932"},       CharsetNumber{1, kUtf8},       CharsetNumber{2, "EUC-JP"},
-    CharsetNumber{3, "CP950"},       CharsetNumber{4, "CP936"},     CharsetNumber{5, "CP949"},
-    CharsetNumber{6, "ISO-2022-JP"}, CharsetNumber{126, kUtf8},     CharsetNumber{127, kUtf8},
+    CharsetNumber{0, "CP932"},       CharsetNumber{1, kUtf8},   CharsetNumber{2, "EUC-JP"},
+    CharsetNumber{3, "CP950"},       CharsetNumber{4, "CP936"}, CharsetNumber{5, "CP949"},
+    CharsetNumber{6, "ISO-2022-JP"}, CharsetNumber{126, kUtf8}, CharsetNumber{127, kUtf8},
 };
 
 struct CharsetName {
@@ -33,9 +33,12 @@ struct CharsetName {
 
 // Spellings of the JSON built-ins' own, looked at before the common table.
 constexpr std::array kCharsetNames{
-    CharsetName{"binary", kUtf8},  CharsetName{"default", kUtf8},
-    CharsetName{"utf8n", kUtf8},   CharsetName{"cp65001", kUtf8},
-    CharsetName{"eucjp", "EUC-JP"}, CharsetName{"jis", "ISO-2022-JP"},
+    CharsetName{"binary", kUtf8},
+    CharsetName{"default", kUtf8},
+    CharsetName{"utf8n", kUtf8},
+    CharsetName{"cp65001", kUtf8},
+    CharsetName{"eucjp", "EUC-JP"},
+    CharsetName{"jis", "ISO-2022-JP"},
     CharsetName{"iso2022jp", "ISO-2022-JP"},
 };
 
@@ -48,8 +51,8 @@ std::string refuse(VM& vm, int32_t code) {
 
 std::string resolveJsonCharset(VM& vm, const Value& charset, bool allowDefault) {
     const ValueType type = charset.getType();
-    if (allowDefault && (type == ValueType::VOID ||
-                         (type == ValueType::STRING && charset.asString().empty())))
+    if (allowDefault &&
+        (type == ValueType::VOID || (type == ValueType::STRING && charset.asString().empty())))
         return kUtf8;
     if (type == ValueType::INT || type == ValueType::REAL) {
         const int64_t number = charset.asInt64();

@@ -37,15 +37,13 @@ Value VemuJson::parse(const std::string& text) {
     // The parser reports how many containers enclose each key, value and
     // container start; refusing there keeps a deep document from being built.
     const json::parser_callback_t limit = [](int depth, json::parse_event_t event, json&) {
-        const bool counted = event == json::parse_event_t::key ||
-                             event == json::parse_event_t::value ||
-                             event == json::parse_event_t::object_start ||
-                             event == json::parse_event_t::array_start;
+        const bool counted =
+            event == json::parse_event_t::key || event == json::parse_event_t::value ||
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
         if (counted) checkDepth(depth);
         return true;
     };
-    return decode(json::parse(text, limit, /*allow_exceptions=*/true, /*ignore_comments=*/true),
-                  0);
+    return decode(json::parse(text, limit, /*allow_exceptions=*/true, /*ignore_comments=*/true), 0);
 }
 
 Value VemuJson::decode(const json& document, int depth) {

@@ -89,10 +89,10 @@ TEST_F(Evaluation, EmbeddedExpressionsAreEvaluatedInPlace) {
         const char* text;
         const char* result;
     };
-    for (const Case& c : {Case{"x=%(1+1)!", "x=2!"}, Case{"%(echo(\")\"))", ")"},
-                          Case{"%(echo(')('))", ")("}, Case{"a%(b", "a%(b"},
-                          Case{"%(y)%(y)", "44"}, Case{"%((1+2)*y)", "12"}, Case{"%()", ""},
-                          Case{"100%", "100%"}, Case{"%(nothing)", ""}, Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"x=%(1+1)!", "x=2!"}, Case{"%(echo(\")\"))", ")"}, Case{"%(echo(')('))", ")("},
+          Case{"a%(b", "a%(b"}, Case{"%(y)%(y)", "44"}, Case{"%((1+2)*y)", "12"}, Case{"%()", ""},
+          Case{"100%", "100%"}, Case{"%(nothing)", ""}, Case{"", ""}}) {
         EXPECT_EQ(vm.callBuiltin("E.EvalEmbedValue", {Value(c.text)}).asString(), c.result)
             << c.text;
     }

@@ -45,7 +45,8 @@ TEST_F(JsonFiles, ALegacyCharsetFileHoldsOnlyAscii) {
     EXPECT_TRUE(isText(call("FREADJSON", {Value("x.json"), Value("sjis")}), kNihon));
     // A file with CP932 bytes of its own reads back through the charset only.
     ghost.write("raw.json", "[\"\x93\xFA\x96\x7B\"]");
-    EXPECT_TRUE(isText(call("FREADJSON", {Value("raw.json"), Value(int64_t{0})}).arrayGet(0), kNihon));
+    EXPECT_TRUE(
+        isText(call("FREADJSON", {Value("raw.json"), Value(int64_t{0})}).arrayGet(0), kNihon));
     Value result;
     EXPECT_EQ(codeAfter("FREADJSON", {Value("raw.json")}, &result), 26);
     EXPECT_TRUE(result.isVoid());
@@ -107,7 +108,8 @@ TEST_F(JsonFiles, EveryLegacyCharsetRoundTrips) {
         ASSERT_TRUE(isInt(call("FWRITEJSON", {Value("c.json"), Value(kNihon), Value(charset)}), 1))
             << charset;
         EXPECT_EQ(ghost.read("c.json"), "\"\\u65e5\\u672c\"\n") << charset;
-        EXPECT_TRUE(isText(call("FREADJSON", {Value("c.json"), Value(charset)}), kNihon)) << charset;
+        EXPECT_TRUE(isText(call("FREADJSON", {Value("c.json"), Value(charset)}), kNihon))
+            << charset;
     }
 }
 
@@ -150,9 +152,9 @@ TEST_F(JsonFiles, AFailedWriteKeepsTheOldFile) {
     {
         FileSizeLimit limit(8);
         Value result;
-        EXPECT_EQ(codeAfter("FWRITEJSON", {Value("keep.json"), Value(std::string(100, 'x'))},
-                            &result),
-                  13);
+        EXPECT_EQ(
+            codeAfter("FWRITEJSON", {Value("keep.json"), Value(std::string(100, 'x'))}, &result),
+            13);
         EXPECT_TRUE(isInt(result, 0));
     }
     EXPECT_EQ(ghost.read("keep.json"), "\"old\"\n");

@@ -15,6 +15,8 @@ namespace {
 
 // Every built-in name, family by family.
 std::vector<std::string> allBuiltinNames() {
+    // One family per group of lines.
+    // clang-format off
     std::vector<std::string> names = {
         // Formatted output and strings.
         "STRLEN", "STRFORM", "SPRINTF", "TOUPPER", "TOLOWER", "STRSTR", "SUBSTR", "REPLACE",
@@ -64,6 +66,7 @@ std::vector<std::string> allBuiltinNames() {
         "TRANSLATE", "SPLITPATH", "GETSTRBYTES", "ASEARCHEX", "ASEARCHPOS", "GETDELIM", "SETDELIM",
         "GETTYPEEX", "TOAUTO", "CVAUTO", "TOAUTOEX", "CVAUTOEX", "PARSEHEADER",
     };
+    // clang-format on
     for (int i = 0; i < 16; ++i)
         names.push_back("valueex" + std::to_string(i));
     // The list is in byte order of the names.
@@ -91,9 +94,8 @@ TEST(SystemFunctionList, TheTableHas196DistinctNamesInByteOrder) {
     const std::vector<std::string> tail(all.end() - 18, all.end());
     EXPECT_EQ(tail, (std::vector<std::string>{
                         "ZEN2HAN", "valueex", "valueex0", "valueex1", "valueex10", "valueex11",
-                        "valueex12", "valueex13", "valueex14", "valueex15", "valueex2",
-                        "valueex3", "valueex4", "valueex5", "valueex6", "valueex7", "valueex8",
-                        "valueex9"}));
+                        "valueex12", "valueex13", "valueex14", "valueex15", "valueex2", "valueex3",
+                        "valueex4", "valueex5", "valueex6", "valueex7", "valueex8", "valueex9"}));
 }
 
 TEST(SystemFunctionList, ListsTheRegisteredNamesInByteOrderAndNoOthers) {

@@ -98,8 +98,8 @@ TEST(VemuJsonParse, NestingIsLimitedTo128EnclosingContainers) {
     // A container start inside 128 others is still fine; a value is not.
     EXPECT_NO_THROW(VemuJson::parse(nested(129, "")));
     EXPECT_NO_THROW(VemuJson::parse(nested(128, "1")));
-    for (const std::string& deep : {nested(130, ""), nested(129, "1"),
-                                    nested(128, "{\"k\":1}"), nested(100000, "")}) {
+    for (const std::string& deep :
+         {nested(130, ""), nested(129, "1"), nested(128, "{\"k\":1}"), nested(100000, "")}) {
         try {
             VemuJson::parse(deep);
             ADD_FAILURE() << "parsed " << deep.size() << " bytes";
