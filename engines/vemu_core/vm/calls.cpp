@@ -182,15 +182,14 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         for (const FunctionDecl& d : selected)
             anyNonoverload = anyNonoverload || d.nonoverload;
         if (selected.size() > 1 && !anyNonoverload) {
+            // Read before the declarations run, which may rewrite it.
+            const bool asArray = vm_internal::hasOptionWord(optionsOf(selected.front()), "array");
             std::vector<Value> kept;
             for (const FunctionDecl& d : selected) {
                 Value r = executeFunctionDecl(d);
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            if (!runOutOfTime()) {
-                result = joinDeclarationResults(
-                    kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
-            }
+            if (!runOutOfTime()) result = joinDeclarationResults(kept, asArray);
         } else {
             result = executeFunctionDecl(selected.front());
         }

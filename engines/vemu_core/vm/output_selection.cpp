@@ -87,8 +87,11 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
     if (!decl.node) return Value();
     // The tree stays alive through `decl` even if the table changes meanwhile.
     const std::shared_ptr<AST::FunctionNode> node = decl.node;
+    // The option words are read before the body runs: a body that rewrites
+    // its own options (FUNCDECL_WRITE) changes later calls, not this one.
     const bool asArray = vm_internal::hasOptionWord(node->options, "array");
     const bool sequential = vm_internal::hasOptionWord(node->options, "sequential");
+    const bool voidResult = vm_internal::hasOptionWord(node->options, "void");
 
     if (!asArray && !sequential) {
         Value result;
@@ -97,7 +100,7 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
         } catch (ReturnException& r) {
             result = std::move(r.value);
         }
-        if (vm_internal::hasOptionWord(node->options, "void")) result = Value();
+        if (voidResult) result = Value();
         lastOutputCount = 1;
         return result;
     }
