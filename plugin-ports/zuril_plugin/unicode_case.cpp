@@ -11,9 +11,25 @@ namespace {
 
 // One-to-one mappings come from the C library's UTF-8 locale, which carries
 // the whole Unicode table; without that locale only ASCII letters change.
+// Freed when the library is unloaded.
+class UnicodeLocale {
+public:
+    UnicodeLocale() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {}
+    ~UnicodeLocale() {
+        if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
+    }
+    UnicodeLocale(const UnicodeLocale&) = delete;
+    UnicodeLocale& operator=(const UnicodeLocale&) = delete;
+
+    locale_t get() const { return locale_; }
+
+private:
+    locale_t locale_;
+};
+
 locale_t unicodeLocale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return locale;
+    static const UnicodeLocale locale;
+    return locale.get();
 }
 
 char32_t simpleUpper(char32_t c) {

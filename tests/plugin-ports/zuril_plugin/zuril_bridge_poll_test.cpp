@@ -73,6 +73,7 @@ TEST_F(ZurilBridgePoll, BrokenFramingMakesTheBridgeUnavailable) {
         {{"[1, 2]\n"}, 0ms, false},                           // JSON but no object
         {{"\"text\"\n"}, 0ms, false},
         {{"{\"protocol\": \"\xff\"}\n"}, 0ms, false},         // not UTF-8
+        {{std::string(500'000, '[') + std::string(500'000, ']') + "\n"}, 0ms, false},
     };
     for (const BridgeAnswer& answer : answers) {
         bridge.enqueue(answer);
@@ -90,6 +91,13 @@ TEST_F(ZurilBridgePoll, TheReplyMayHaveOneMebibyteWithItsLfAndNoMore) {
     // A line that never ends is given up once it passes the limit.
     bridge.enqueue({{std::string(1'100'000, ' ')}, 0ms, true});
     EXPECT_EQ(poll(), kUnavailable);
+}
+
+TEST_F(ZurilBridgePoll, DeepNestingInsideASnapshotIsNoProblem) {
+    std::string line = snapshotText(json::array());
+    line.pop_back();  // the closing brace
+    bridge.enqueueLine(line + ",\"extra\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}");
+    EXPECT_EQ(poll(), kNoContent);
 }
 
 TEST_F(ZurilBridgePoll, NoListenerMakesTheBridgeUnavailable) {
