@@ -8,7 +8,8 @@ bool isContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-// Length of the sequence a lead byte announces; 0 when it announces none.
+}  // namespace
+
 size_t sequenceLength(unsigned char lead) {
     if ((lead & 0xE0) == 0xC0) return 2;
     if ((lead & 0xF0) == 0xE0) return 3;
@@ -16,7 +17,19 @@ size_t sequenceLength(unsigned char lead) {
     return 0;
 }
 
-}  // namespace
+bool isValidUTF8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : sequenceLength(lead);
+        if (length == 0 || length > text.size() - i) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if (!isContinuation(static_cast<unsigned char>(text[i + k]))) return false;
+        }
+        i += length;
+    }
+    return true;
+}
 
 std::vector<uint32_t> decodeUtf8(std::string_view text) {
     std::vector<uint32_t> out;

@@ -9,6 +9,17 @@
 #include <string_view>
 #include <vector>
 
+// The one rule for sequences, shared by the lenient decoding below and the
+// strict check: the length a lead byte announces (2 for 110xxxxx, 3 for
+// 1110xxxx, 4 for 11110xxx), 0 for a byte that announces none (ASCII, a
+// continuation byte, F8 to FF).
+size_t sequenceLength(unsigned char lead);
+
+// True when every byte belongs to a complete sequence by that rule. Only lead
+// and continuation bytes are looked at: over-long forms, surrogates and code
+// points above U+10FFFF pass.
+bool isValidUTF8(std::string_view text);
+
 std::vector<uint32_t> decodeUtf8(std::string_view text);
 // Encodes without a range check: up to 0x7F one byte, up to 0x7FF two,
 // up to 0xFFFF three, anything above four.

@@ -16,31 +16,7 @@ void log(const std::string& text) {
     vmLog("[DictionaryManager] " + text);
 }
 
-// Length of the sequence a lead byte starts, or 0 for a byte no sequence
-// starts with.
-size_t sequenceLength(uint8_t lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC0 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF7) return 4;
-    return 0;
-}
-
 }  // namespace
-
-bool isValidUTF8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t length = sequenceLength(static_cast<uint8_t>(text[i]));
-        if (length == 0 || length > text.size() - i) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto b = static_cast<uint8_t>(text[i + k]);
-            if (b < 0x80 || b > 0xBF) return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 bool hasNonAscii(std::string_view text) {
     for (char c : text) {

@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-// Structural UTF-8 check only: lead bytes and continuation bytes. Over-long
-// forms, surrogates and code points above U+10FFFF are not looked for.
-bool isValidUTF8(std::string_view text);
+#include "base/utf8.h"  // isValidUTF8, the structural check used for detection
 
 bool hasNonAscii(std::string_view text);
 
