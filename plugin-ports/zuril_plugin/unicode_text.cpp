@@ -15,21 +15,9 @@ bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// Length announced by a lead byte, with the smallest value a sequence of that
-// length may carry (anything below is an overlong form); 0 for no lead byte.
-struct Lead {
-    std::size_t length;
-    char32_t minimum;
-    char32_t bits;
-};
-
-Lead leadOf(unsigned char byte) {
-    if (byte < 0x80) return {1, 0, byte};
-    if ((byte & 0xE0) == 0xC0) return {2, 0x80, static_cast<char32_t>(byte & 0x1F)};
-    if ((byte & 0xF0) == 0xE0) return {3, 0x800, static_cast<char32_t>(byte & 0x0F)};
-    if ((byte & 0xF8) == 0xF0) return {4, kFirstSupplementary, static_cast<char32_t>(byte & 0x07)};
-    return {0, 0, 0};
-}
+// The smallest value a sequence of each length may carry; anything below is
+// an over-long form.
+constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, kFirstSupplementary};
 
 }  // namespace
 
@@ -38,20 +26,23 @@ std::optional<std::u32string> decodeUtf8Strictly(std::string_view bytes) {
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const Lead lead = leadOf(static_cast<unsigned char>(bytes[i]));
-        if (lead.length == 0 || bytes.size() - i < lead.length) return std::nullopt;
-        char32_t value = lead.bits;
-        for (std::size_t k = 1; k < lead.length; ++k) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        // Lengths follow base's one sequence rule; only the values are
+        // checked further here.
+        const std::size_t length = lead < 0x80 ? 1 : sequenceLength(lead);
+        if (length == 0 || bytes.size() - i < length) return std::nullopt;
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
             const auto byte = static_cast<unsigned char>(bytes[i + k]);
             if (!isContinuation(byte)) return std::nullopt;
             value = (value << 6) | (byte & 0x3F);
         }
-        if (value < lead.minimum || value > kLastCodePoint ||
+        if (value < kSmallestOfLength[length] || value > kLastCodePoint ||
             (value >= kFirstSurrogate && value <= kLastSurrogate)) {
             return std::nullopt;
         }
         out.push_back(value);
-        i += lead.length;
+        i += length;
     }
     return out;
 }
