@@ -146,7 +146,7 @@ Value fTell(VM& vm, const BuiltinArgs& args) {
 }
 
 std::optional<int32_t> fileCharsetCode(const Value& v) {
-    if (v.type == ValueType::INT || v.type == ValueType::REAL) return v.asInt();
+    if (v.getType() == ValueType::INT || v.getType() == ValueType::REAL) return v.asInt();
     const std::string canonical = normalizeEncodingNameVM(v.asString());
     if (canonical == "CP932") return kCharsetCp932;
     if (canonical == "UTF-8") return kCharsetUtf8;

@@ -55,22 +55,22 @@ std::optional<double> realOf(const json& v) {
 
 json encodeSavedValue(const Value& value) {
     json out = json::object();
-    switch (value.type) {
+    switch (value.getType()) {
         case ValueType::STRING:
             out["t"] = "s";
-            out["v"] = value.text;
+            out["v"] = value.text();
             break;
         case ValueType::INT:
             out["t"] = "i";
-            out["v"] = value.integer;
+            out["v"] = value.integer();
             break;
         case ValueType::REAL:
             out["t"] = "r";
-            out["v"] = std::isfinite(value.real) ? json(value.real) : json(nullptr);
+            out["v"] = std::isfinite(value.real()) ? json(value.real()) : json(nullptr);
             break;
         case ValueType::ARRAY: {
             json elements = json::array();
-            for (const Value& element : value.array)
+            for (const Value& element : value.array())
                 elements.push_back(encodeSavedValue(element));
             out["t"] = "a";
             out["v"] = std::move(elements);
@@ -78,7 +78,7 @@ json encodeSavedValue(const Value& value) {
         }
         case ValueType::DICT: {
             json members = json::object();
-            for (const auto& [key, element] : value.dict)
+            for (const auto& [key, element] : value.dict())
                 members[key] = encodeSavedValue(element);
             out["t"] = "d";
             out["v"] = std::move(members);

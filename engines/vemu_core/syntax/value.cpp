@@ -95,11 +95,13 @@ std::string formatInteger(int64_t i) {
 }
 
 bool lessThan(const Value& a, const Value& b) {
-    if (isNumeric(a.type) && isNumeric(b.type)) {
-        if (a.type == ValueType::REAL || b.type == ValueType::REAL) {
+    if (a.isInt() && b.isInt()) return a.integer() < b.integer();
+    if (a.isString() && b.isString()) return a.text() < b.text();
+    if (isNumeric(a.getType()) && isNumeric(b.getType())) {
+        if (a.isReal() || b.isReal()) {
             return a.asReal() < b.asReal();
         }
-        return a.integer < b.integer;
+        return a.integer() < b.integer();
     }
     // Bytes compare as unsigned values (std::char_traits<char> does so), a
     // proper prefix first.
@@ -125,48 +127,119 @@ std::string formatReal(double d) {
     return std::string(text);
 }
 
-Value::Value(std::string s) : type(ValueType::STRING), text(std::move(s)) {}
+struct Value::TextBox : Box {
+    std::string text;
+    explicit TextBox(std::string t) : text(std::move(t)) {}
+};
 
-Value::Value(const char* s) : type(ValueType::STRING), text(s != nullptr ? s : "") {}
+struct Value::ArrayBox : Box {
+    Array elements;
+    explicit ArrayBox(Array e) : elements(std::move(e)) {}
+};
 
-Value::Value(int32_t i) : type(ValueType::INT), integer(i) {}
+struct Value::DictBox : Box {
+    Dict entries;
+    explicit DictBox(Dict e) : entries(std::move(e)) {}
+};
 
-Value::Value(int64_t i) : type(ValueType::INT), integer(i) {}
+namespace {
 
-Value::Value(double d) : type(ValueType::REAL), real(d) {}
+const std::string& emptyText() {
+    static const std::string empty;
+    return empty;
+}
 
-Value::Value(Array elements) : type(ValueType::ARRAY), array(std::move(elements)) {}
+const Value::Array& emptyArray() {
+    static const Value::Array empty;
+    return empty;
+}
 
-Value::Value(Dict entries) : type(ValueType::DICT), dict(std::move(entries)) {}
+const Value::Dict& emptyDict() {
+    static const Value::Dict empty;
+    return empty;
+}
+
+}  // namespace
+
+Value::Value(std::string s) : type_(ValueType::STRING), p_{0} {
+    p_.box = s.empty() ? nullptr : new TextBox(std::move(s));
+}
+
+Value::Value(const char* s) : Value(std::string(s != nullptr ? s : "")) {}
+
+Value::Value(Array elements) : type_(ValueType::ARRAY), p_{0} {
+    p_.box = elements.empty() ? nullptr : new ArrayBox(std::move(elements));
+}
+
+Value::Value(Dict entries) : type_(ValueType::DICT), p_{0} {
+    p_.box = entries.empty() ? nullptr : new DictBox(std::move(entries));
+}
+
+void Value::destroyBox() {
+    switch (type_) {
+        case ValueType::STRING:
+            delete static_cast<TextBox*>(p_.box);
+            break;
+        case ValueType::ARRAY:
+            delete static_cast<ArrayBox*>(p_.box);
+            break;
+        case ValueType::DICT:
+            delete static_cast<DictBox*>(p_.box);
+            break;
+        default:
+            break;
+    }
+    p_.box = nullptr;
+}
+
+const std::string& Value::text() const {
+    if (type_ != ValueType::STRING || p_.box == nullptr) return emptyText();
+    return static_cast<const TextBox*>(p_.box)->text;
+}
+
+const Value::Array& Value::array() const {
+    if (type_ != ValueType::ARRAY || p_.box == nullptr) return emptyArray();
+    return static_cast<const ArrayBox*>(p_.box)->elements;
+}
+
+const Value::Dict& Value::dict() const {
+    if (type_ != ValueType::DICT || p_.box == nullptr) return emptyDict();
+    return static_cast<const DictBox*>(p_.box)->entries;
+}
+
+bool Value::sharesStorageWith(const Value& other) const {
+    return isBoxed() && other.isBoxed() && p_.box == other.p_.box;
+}
 
 std::string Value::asString() const {
     // A nested array again picks one of its own elements.
     const Value* v = this;
-    while (v->type == ValueType::ARRAY) {
-        if (v->array.empty()) return std::string();
-        std::uniform_int_distribution<uint64_t> pick(0, v->array.size() - 1);
-        v = &v->array[static_cast<size_t>(pick(vemu_rng::engine()))];
+    while (v->type_ == ValueType::ARRAY) {
+        const Array& elements = v->array();
+        if (elements.empty()) return std::string();
+        std::uniform_int_distribution<uint64_t> pick(0, elements.size() - 1);
+        v = &elements[static_cast<size_t>(pick(vemu_rng::engine()))];
     }
-    switch (v->type) {
+    switch (v->type_) {
         case ValueType::STRING:
-            return v->text;
+            return v->text();
         case ValueType::INT:
-            return formatInteger(v->integer);
+            return formatInteger(v->p_.integer);
         case ValueType::REAL:
-            return formatReal(v->real);
+            return formatReal(v->p_.real);
         default:
             return std::string();
     }
 }
 
 int64_t Value::asInt64() const {
-    switch (type) {
+    switch (type_) {
         case ValueType::STRING:
-            return parseDecimal(text);
+            return parseDecimal(text());
         case ValueType::INT:
-            return integer;
+            return p_.integer;
         case ValueType::REAL:
-            return realToInt64(real);
+            return realToInt64(p_.real);
         default:
             return 0;
     }
@@ -177,107 +250,156 @@ int32_t Value::asInt() const {
 }
 
 double Value::asReal() const {
-    switch (type) {
+    switch (type_) {
         case ValueType::STRING:
-            return parseReal(text);
+            return parseReal(text());
         case ValueType::INT:
-            return static_cast<double>(integer);
+            return static_cast<double>(p_.integer);
         case ValueType::REAL:
-            return real;
+            return p_.real;
         default:
             return 0.0;
     }
 }
 
 bool Value::toBool() const {
-    switch (type) {
+    switch (type_) {
         case ValueType::STRING:
-            return !text.empty();
-        case ValueType::INT:
-            return integer != 0;
-        case ValueType::REAL:
-            return real != 0.0;  // NaN compares unequal, so it is true
+            return !text().empty();
         case ValueType::ARRAY:
-            return !array.empty();
+            return !array().empty();
         case ValueType::DICT:
-            return !dict.empty();
+            return !dict().empty();
+        case ValueType::INT:
+            return p_.integer != 0;
+        case ValueType::REAL:
+            return p_.real != 0.0;  // NaN compares unequal, so it is true
         default:
             return false;
     }
 }
 
 const Value::Array& Value::asArray() const {
-    if (type != ValueType::ARRAY) throw std::runtime_error("Value is not an array");
-    return array;
+    if (type_ != ValueType::ARRAY) throw std::runtime_error("Value is not an array");
+    return array();
 }
 
 Value::Array& Value::asArrayMutable() {
-    if (type != ValueType::ARRAY) throw std::runtime_error("Value is not an array");
-    return array;
+    if (type_ != ValueType::ARRAY) throw std::runtime_error("Value is not an array");
+    if (p_.box == nullptr) {
+        p_.box = new ArrayBox(Array());
+    } else if (p_.box->owners > 1) {
+        auto* own = new ArrayBox(static_cast<ArrayBox*>(p_.box)->elements);
+        --p_.box->owners;
+        p_.box = own;
+    }
+    return static_cast<ArrayBox*>(p_.box)->elements;
 }
 
 const Value::Dict& Value::asDict() const {
-    if (type != ValueType::DICT) throw std::runtime_error("Value is not a dictionary");
-    return dict;
+    if (type_ != ValueType::DICT) throw std::runtime_error("Value is not a dictionary");
+    return dict();
+}
+
+Value::Dict& Value::asDictMutable() {
+    if (type_ != ValueType::DICT) throw std::runtime_error("Value is not a dictionary");
+    if (p_.box == nullptr) {
+        p_.box = new DictBox(Dict());
+    } else if (p_.box->owners > 1) {
+        auto* own = new DictBox(static_cast<DictBox*>(p_.box)->entries);
+        --p_.box->owners;
+        p_.box = own;
+    }
+    return static_cast<DictBox*>(p_.box)->entries;
+}
+
+void Value::appendText(std::string_view more) {
+    if (type_ != ValueType::STRING || more.empty()) return;
+    if (p_.box == nullptr) {
+        p_.box = new TextBox(std::string(more));
+        return;
+    }
+    if (p_.box->owners > 1) {
+        std::string joined;
+        const std::string& old = text();
+        joined.reserve(old.size() + more.size());
+        joined += old;
+        joined += more;
+        --p_.box->owners;
+        p_.box = new TextBox(std::move(joined));
+        return;
+    }
+    static_cast<TextBox*>(p_.box)->text += more;
 }
 
 size_t Value::arraySize() const {
-    return type == ValueType::ARRAY ? array.size() : 0;
+    return array().size();
 }
 
 Value Value::arrayGet(size_t i) const {
-    if (type != ValueType::ARRAY || i >= array.size()) return Value();
-    return array[i];
+    const Array& elements = array();
+    if (i >= elements.size()) return Value();
+    return elements[i];
 }
 
 void Value::arraySet(size_t i, const Value& v) {
-    if (type != ValueType::ARRAY) return;
-    if (i >= array.size() && i - array.size() > kMaxElementGrowth) return;
+    if (type_ != ValueType::ARRAY) return;
+    const size_t size = arraySize();
+    if (i >= size && i - size > kMaxElementGrowth) return;
     // v may live inside this array; take it before the array changes.
     Value copy = v;
-    if (i >= array.size()) array.resize(i + 1);
-    array[i] = std::move(copy);
+    Array& elements = asArrayMutable();
+    if (i >= elements.size()) elements.resize(i + 1);
+    elements[i] = std::move(copy);
 }
 
 void Value::arrayConcat(const Value& v) {
-    if (type != ValueType::ARRAY) return;
+    if (type_ != ValueType::ARRAY) return;
     // v may be this array or live inside it; copy it before the array grows.
     Value copy = v;
-    if (copy.type == ValueType::ARRAY) {
-        array.insert(array.end(), std::make_move_iterator(copy.array.begin()),
-                     std::make_move_iterator(copy.array.end()));
+    if (copy.type_ == ValueType::ARRAY) {
+        const Array& more = copy.array();
+        if (more.empty()) return;
+        Array& elements = asArrayMutable();
+        elements.insert(elements.end(), more.begin(), more.end());
     } else {
-        array.push_back(std::move(copy));
+        asArrayMutable().push_back(std::move(copy));
     }
 }
 
 Value Value::operator+(const Value& b) const {
-    if (type == ValueType::STRING || b.type == ValueType::STRING) {
+    if (type_ == ValueType::INT && b.type_ == ValueType::INT) {
+        return Value(wrapAdd(p_.integer, b.p_.integer));
+    }
+    if (type_ == ValueType::STRING || b.type_ == ValueType::STRING) {
         std::string left = asString();
         left += b.asString();
         return Value(std::move(left));
     }
-    if (type == ValueType::REAL || b.type == ValueType::REAL) return Value(asReal() + b.asReal());
+    if (type_ == ValueType::REAL || b.type_ == ValueType::REAL) return Value(asReal() + b.asReal());
     const auto intOrVoid = [](ValueType t) { return t == ValueType::INT || t == ValueType::VOID; };
-    if (intOrVoid(type) && intOrVoid(b.type) &&
-        !(type == ValueType::VOID && b.type == ValueType::VOID)) {
+    if (intOrVoid(type_) && intOrVoid(b.type_) &&
+        !(type_ == ValueType::VOID && b.type_ == ValueType::VOID)) {
         return Value(wrapAdd(asInt64(), b.asInt64()));
     }
     return Value();
 }
 
 Value Value::operator-(const Value& b) const {
-    if (type == ValueType::REAL || b.type == ValueType::REAL) return Value(asReal() - b.asReal());
+    if (type_ == ValueType::INT && b.type_ == ValueType::INT) {
+        return Value(wrapSub(p_.integer, b.p_.integer));
+    }
+    if (type_ == ValueType::REAL || b.type_ == ValueType::REAL) return Value(asReal() - b.asReal());
     return Value(wrapSub(asInt64(), b.asInt64()));
 }
 
 Value Value::operator*(const Value& b) const {
-    if (type == ValueType::REAL || b.type == ValueType::REAL) return Value(asReal() * b.asReal());
+    if (type_ == ValueType::REAL || b.type_ == ValueType::REAL) return Value(asReal() * b.asReal());
     return Value(wrapMul(asInt64(), b.asInt64()));
 }
 
 Value Value::operator/(const Value& b) const {
-    if (type == ValueType::REAL || b.type == ValueType::REAL) {
+    if (type_ == ValueType::REAL || b.type_ == ValueType::REAL) {
         const double d = b.asReal();
         if (d == 0.0) return Value(0.0);
         return Value(asReal() / d);
@@ -297,19 +419,19 @@ Value Value::operator%(const Value& b) const {
 }
 
 bool Value::operator==(const Value& b) const {
-    if (isNumeric(type) && isNumeric(b.type)) {
-        if (type == ValueType::REAL || b.type == ValueType::REAL) return asReal() == b.asReal();
-        return integer == b.integer;
+    if (isNumeric(type_) && isNumeric(b.type_)) {
+        if (type_ == ValueType::REAL || b.type_ == ValueType::REAL) return asReal() == b.asReal();
+        return p_.integer == b.p_.integer;
     }
-    if (type != b.type) {
+    if (type_ != b.type_) {
         const std::string left = asString();
         return left == b.asString();
     }
-    switch (type) {
+    switch (type_) {
         case ValueType::VOID:
             return true;
         case ValueType::STRING:
-            return text == b.text;
+            return text() == b.text();
         default:
             return false;  // arrays and dictionaries never compare equal
     }

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class ValueType : int32_t {
@@ -15,33 +17,72 @@ enum class ValueType : int32_t {
     DICT = 5,
 };
 
-// All six fields exist in every value whatever its kind; a constructor sets
-// the kind and its own payload and leaves the others empty or zero. Copies
-// are deep: no two values share storage.
+// Sixteen bytes: the kind and one payload word, an integer, a real or a
+// pointer to a shared text, array or dictionary. Copies share that storage
+// and count their owners; every write first makes the written value the only
+// owner (copy on write), so a value behaves exactly as if it owned its
+// payload alone: changing one copy never changes another. The count is not
+// atomic: a value and all its copies belong to one thread (the interpreter's).
+//
+// A payload of a kind other than the value's own reads as empty ("", 0, 0.0,
+// no elements, no entries), as does an empty text, array or dictionary,
+// which need no storage at all.
+//
+// References returned by the mutable accessors stay valid only until the
+// value is next copied, assigned or destroyed; do not copy the value itself
+// into a container obtained from it (copy the element first, as arraySet and
+// arrayConcat do).
 class Value {
 public:
     using Array = std::vector<Value>;
     using Dict = std::map<std::string, Value>;
 
-    ValueType type = ValueType::VOID;
-    std::string text;
-    int64_t integer = 0;
-    double real = 0.0;
-    Array array;
-    Dict dict;
-
-    Value() = default;
+    Value() noexcept : type_(ValueType::VOID), p_{0} {}
     Value(std::string s);
     Value(const char* s);
-    Value(int32_t i);
-    Value(int64_t i);
-    Value(double d);
+    Value(int32_t i) noexcept : type_(ValueType::INT), p_{i} {}
+    Value(int64_t i) noexcept : type_(ValueType::INT), p_{i} {}
+    Value(double d) noexcept : type_(ValueType::REAL) { p_.real = d; }
     Value(Array elements);
     Value(Dict entries);
 
-    ValueType getType() const { return type; }
-    bool isVoid() const { return type == ValueType::VOID; }
-    bool isReal() const { return type == ValueType::REAL; }
+    Value(const Value& other) noexcept : type_(other.type_), p_(other.p_) { retain(); }
+    Value(Value&& other) noexcept : type_(other.type_), p_(other.p_) {
+        other.type_ = ValueType::VOID;
+        other.p_.integer = 0;
+    }
+    Value& operator=(const Value& other) noexcept {
+        Value copy(other);
+        swap(copy);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        Value taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    ~Value() { release(); }
+
+    void swap(Value& other) noexcept {
+        std::swap(type_, other.type_);
+        std::swap(p_, other.p_);
+    }
+
+    ValueType getType() const { return type_; }
+    bool isVoid() const { return type_ == ValueType::VOID; }
+    bool isString() const { return type_ == ValueType::STRING; }
+    bool isInt() const { return type_ == ValueType::INT; }
+    bool isReal() const { return type_ == ValueType::REAL; }
+    bool isArray() const { return type_ == ValueType::ARRAY; }
+    bool isDict() const { return type_ == ValueType::DICT; }
+
+    // The payloads as stored, without conversion; "" / 0 / 0.0 / empty for
+    // a value of another kind.
+    const std::string& text() const;
+    int64_t integer() const { return type_ == ValueType::INT ? p_.integer : 0; }
+    double real() const { return type_ == ValueType::REAL ? p_.real : 0.0; }
+    const Array& array() const;
+    const Dict& dict() const;
 
     std::string asString() const;
     int64_t asInt64() const;
@@ -52,11 +93,19 @@ public:
     const Array& asArray() const;
     Array& asArrayMutable();
     const Dict& asDict() const;
+    Dict& asDictMutable();
+
+    // Appends to a string value's text; nothing on any other kind.
+    void appendText(std::string_view more);
 
     size_t arraySize() const;
     Value arrayGet(size_t i) const;
     void arraySet(size_t i, const Value& v);
     void arrayConcat(const Value& v);
+
+    // True when both values hold the very same text, array or dictionary
+    // storage (never for scalars or empty payloads). For tests of sharing.
+    bool sharesStorageWith(const Value& other) const;
 
     Value operator+(const Value& b) const;
     Value operator-(const Value& b) const;
@@ -69,7 +118,41 @@ public:
     bool operator>(const Value& b) const;
     bool operator<=(const Value& b) const;
     bool operator>=(const Value& b) const;
+
+private:
+    // The shared storage of a text, array or dictionary: a count of owners
+    // ahead of the payload.
+    struct Box {
+        uint32_t owners = 1;
+    };
+    struct TextBox;
+    struct ArrayBox;
+    struct DictBox;
+
+    bool isBoxed() const {
+        return (type_ == ValueType::STRING || type_ == ValueType::ARRAY ||
+                type_ == ValueType::DICT) &&
+               p_.box != nullptr;
+    }
+    void retain() const {
+        if (isBoxed()) ++p_.box->owners;
+    }
+    void release() {
+        if (isBoxed() && --p_.box->owners == 0) destroyBox();
+    }
+    void destroyBox();
+
+    union Payload {
+        int64_t integer;
+        double real;
+        Box* box;
+    };
+
+    ValueType type_;
+    Payload p_;
 };
+
+static_assert(sizeof(Value) == 16, "a Value is its kind and one payload word");
 
 // A write to an element further than this beyond the current length does
 // nothing, so that no single write can ask for gigabytes.

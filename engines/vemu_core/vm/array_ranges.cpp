@@ -26,17 +26,17 @@ void splice(Value::Array& list, size_t from, size_t to, Value::Array items) {
 }  // namespace
 
 void rangeAssignArray(Value& array, int32_t start, int32_t end, const Value& value) {
-    Value::Array& list = array.array;
+    Value::Array& list = array.asArrayMutable();
     if (!normalise(list, start, end)) return;
     const auto s = static_cast<size_t>(start);
     const auto e = static_cast<size_t>(end);
     const size_t n = list.size();
-    if (value.type == ValueType::ARRAY) {
+    if (value.getType() == ValueType::ARRAY) {
         if (s >= n) {
             list.resize(s);
-            list.insert(list.end(), value.array.begin(), value.array.end());
+            list.insert(list.end(), value.array().begin(), value.array().end());
         } else {
-            splice(list, s, e < n ? e + 1 : n, value.array);
+            splice(list, s, e < n ? e + 1 : n, value.array());
         }
         return;
     }
@@ -53,7 +53,7 @@ void rangeAssignArray(Value& array, int32_t start, int32_t end, const Value& val
 }
 
 void rangeConcatAssignArray(Value& array, int32_t start, int32_t end, const Value& value) {
-    Value::Array& list = array.array;
+    Value::Array& list = array.asArrayMutable();
     if (!normalise(list, start, end)) return;
     const auto s = static_cast<size_t>(start);
     const auto e = static_cast<size_t>(end);

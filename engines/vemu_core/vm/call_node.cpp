@@ -128,8 +128,8 @@ Value VM::evaluateCall(const AST::CallNode& node, bool keep) {
             if (count >= 2) {
                 const Value delimiter = evaluate(node.arguments[1].get());
                 const AST::VariableNode* variable = asVariable(node.arguments[0]);
-                if (variable && delimiter.type == ValueType::STRING && !delimiter.text.empty()) {
-                    setVariableDelimiter(variable->name, delimiter.text);
+                if (variable && delimiter.getType() == ValueType::STRING && !delimiter.text().empty()) {
+                    setVariableDelimiter(variable->name, delimiter.text());
                 }
                 return Value();
             }
@@ -144,9 +144,9 @@ Value VM::evaluateCall(const AST::CallNode& node, bool keep) {
             if (count == 1) {
                 const AST::VariableNode* variable = asVariable(node.arguments[0]);
                 const Value* stored = variable ? findVariable(variable->name) : nullptr;
-                if (stored && stored->type == ValueType::STRING) {
+                if (stored && stored->getType() == ValueType::STRING) {
                     const auto fields =
-                        pseudoArrayCount(stored->text, variableDelimiter(variable->name));
+                        pseudoArrayCount(stored->text(), variableDelimiter(variable->name));
                     return Value(static_cast<int64_t>(fields));
                 }
             }

@@ -40,9 +40,9 @@ const std::string& optionsOf(const VM::FunctionDecl& decl) {
 std::string quotedResult(const Value& result) {
     constexpr size_t kShown = 100;
     // A string is cut where it lies instead of being copied whole first.
-    const bool isString = result.type == ValueType::STRING;
-    std::string text = isString ? result.text.substr(0, kShown) : result.asString();
-    const size_t fullSize = isString ? result.text.size() : text.size();
+    const bool isString = result.getType() == ValueType::STRING;
+    std::string text = isString ? result.text().substr(0, kShown) : result.asString();
+    const size_t fullSize = isString ? result.text().size() : text.size();
     if (fullSize > kShown) {
         text.resize(kShown);
         text += "...";
@@ -156,17 +156,17 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     const bool hasReferences = !referenceArgs.empty();
     for (size_t i = 0; i < args.size(); ++i) {
         const size_t start = argv.size();
-        const bool spread = args[i].type == ValueType::ARRAY;
+        const bool spread = args[i].getType() == ValueType::ARRAY;
         if (owned != nullptr) {
             Value& arg = (*owned)[i];
             if (spread) {
-                argv.insert(argv.end(), std::make_move_iterator(arg.array.begin()),
-                            std::make_move_iterator(arg.array.end()));
+                argv.insert(argv.end(), std::make_move_iterator(arg.array().begin()),
+                            std::make_move_iterator(arg.array().end()));
             } else {
                 argv.push_back(std::move(arg));
             }
         } else if (spread) {
-            argv.insert(argv.end(), args[i].array.begin(), args[i].array.end());
+            argv.insert(argv.end(), args[i].array().begin(), args[i].array().end());
         } else {
             argv.push_back(args[i]);
         }
@@ -200,10 +200,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
 
     if (hasReferences) {
         const auto argvIt = localFrames.back().find("_argv");
-        if (argvIt != localFrames.back().end() && argvIt->second.type == ValueType::ARRAY) {
+        if (argvIt != localFrames.back().end() && argvIt->second.getType() == ValueType::ARRAY) {
             // Targets lie in the caller's frames or the globals, never in
             // this call's frame, so _argv stays in place while they are written.
-            const Value::Array& written = argvIt->second.array;
+            const Value::Array& written = argvIt->second.array();
             const size_t n = written.size();
             for (const ReferenceArgument& ref : referenceArgs) {
                 if (ref.argumentIndex >= spans.size()) continue;

@@ -55,25 +55,25 @@ Value VM::evaluateFor(const AST::ForNode& node) {
 
 Value VM::evaluateForeach(const AST::ForeachNode& node) {
     Value collection = evaluate(node.collection.get());
-    if (collection.type == ValueType::STRING) {
+    if (collection.getType() == ValueType::STRING) {
         const bool named = node.collection && node.collection->kind == NodeType::VARIABLE;
         const std::string delimiter =
             named ? variableDelimiter(static_cast<const AST::VariableNode&>(*node.collection).name)
                   : defaultDelimiter;
-        collection = Value(splitForForeach(collection.text, delimiter));
+        collection = Value(splitForForeach(collection.text(), delimiter));
     }
     // The pairs are fixed before the first run: the body may change the
     // collection without changing what the loop visits.
     std::vector<std::pair<Value, Value>> pairs;
-    if (collection.type == ValueType::DICT) {
-        pairs.reserve(collection.dict.size());
-        for (auto& [key, value] : collection.dict)
-            pairs.emplace_back(Value(key), std::move(value));
-    } else if (collection.type == ValueType::ARRAY) {
-        pairs.reserve(collection.array.size());
+    if (collection.getType() == ValueType::DICT) {
+        pairs.reserve(collection.dict().size());
+        for (const auto& [key, value] : collection.dict())
+            pairs.emplace_back(Value(key), value);
+    } else if (collection.getType() == ValueType::ARRAY) {
+        pairs.reserve(collection.array().size());
         int64_t index = 0;
-        for (Value& value : collection.array)
-            pairs.emplace_back(Value(index++), std::move(value));
+        for (const Value& value : collection.array())
+            pairs.emplace_back(Value(index++), value);
     }
     Value last;
     for (auto& [key, value] : pairs) {

@@ -16,17 +16,17 @@ bool exceedsGrowthLimit(int64_t index, size_t length) {
 
 const Value* vemuIndexedPeek(const Value& container, const Value& index, std::string_view delimiter,
                              Value& scratch) {
-    if (container.type == ValueType::DICT) {
-        const auto it = container.dict.find(index.asString());
-        if (it != container.dict.end()) return &it->second;
+    if (container.getType() == ValueType::DICT) {
+        const auto it = container.dict().find(index.asString());
+        if (it != container.dict().end()) return &it->second;
         scratch = Value();
         return &scratch;
     }
     const int64_t i = index.asInt64();
-    switch (container.type) {
+    switch (container.getType()) {
         case ValueType::ARRAY:
-            if (i >= 0 && static_cast<uint64_t>(i) < container.array.size()) {
-                return &container.array[static_cast<size_t>(i)];
+            if (i >= 0 && static_cast<uint64_t>(i) < container.array().size()) {
+                return &container.array()[static_cast<size_t>(i)];
             }
             break;
         case ValueType::INT:
@@ -50,19 +50,19 @@ Value vemuIndexedGet(const Value& container, const Value& index, std::string_vie
 }
 
 Value vemuElementGet(const Value& container, int64_t index, std::string_view delimiter) {
-    switch (container.type) {
+    switch (container.getType()) {
         case ValueType::STRING: {
             if (index < 0) return Value();
             const auto field =
-                pseudoArrayField(container.text, delimiter, static_cast<size_t>(index));
+                pseudoArrayField(container.text(), delimiter, static_cast<size_t>(index));
             return field ? Value(std::string(*field)) : Value();
         }
         case ValueType::INT:
         case ValueType::REAL:
             return index == 0 ? container : Value();
         case ValueType::ARRAY:
-            if (index < 0 || static_cast<uint64_t>(index) >= container.array.size()) return Value();
-            return container.array[static_cast<size_t>(index)];
+            if (index < 0 || static_cast<uint64_t>(index) >= container.array().size()) return Value();
+            return container.array()[static_cast<size_t>(index)];
         default:
             return Value();
     }
@@ -70,8 +70,8 @@ Value vemuElementGet(const Value& container, int64_t index, std::string_view del
 
 void vemuIndexedSet(Value& container, const Value& index, Value value, std::string_view delimiter,
                     bool lastLevel) {
-    if (container.type == ValueType::DICT) {
-        container.dict[index.asString()] = std::move(value);
+    if (container.getType() == ValueType::DICT) {
+        container.asDictMutable()[index.asString()] = std::move(value);
         return;
     }
     vemuElementSet(container, index.asInt64(), std::move(value), delimiter, lastLevel);
@@ -81,12 +81,12 @@ namespace {
 
 void setPseudoArrayField(Value& container, int64_t index, const Value& value,
                          std::string_view delimiter) {
-    std::vector<std::string> fields = splitPseudoArray(container.text, delimiter);
+    std::vector<std::string> fields = splitPseudoArray(container.text(), delimiter);
     if (exceedsGrowthLimit(index, fields.size())) return;
     std::vector<std::string> inserted;
-    if (value.type == ValueType::ARRAY) {
-        inserted.reserve(value.array.size());
-        for (const Value& element : value.array)
+    if (value.getType() == ValueType::ARRAY) {
+        inserted.reserve(value.array().size());
+        for (const Value& element : value.array())
             inserted.push_back(element.asString());
     } else {
         inserted.push_back(value.asString());
@@ -107,24 +107,25 @@ void setPseudoArrayField(Value& container, int64_t index, const Value& value,
 
 void vemuElementSet(Value& container, int64_t index, Value value, std::string_view delimiter,
                     bool lastLevel) {
-    if (container.type == ValueType::STRING) {
+    if (container.getType() == ValueType::STRING) {
         setPseudoArrayField(container, index, value, delimiter);
         return;
     }
-    const size_t length = container.type == ValueType::ARRAY ? container.array.size() : 1;
+    const size_t length = container.getType() == ValueType::ARRAY ? container.array().size() : 1;
     if (exceedsGrowthLimit(index, length)) return;
-    if (container.type != ValueType::ARRAY) container = Value(Value::Array{Value()});
-    Value::Array& list = container.array;
-    const bool spread = lastLevel && value.type == ValueType::ARRAY;
+    if (container.getType() != ValueType::ARRAY) container = Value(Value::Array{Value()});
+    Value::Array& list = container.asArrayMutable();
+    const bool spread = lastLevel && value.getType() == ValueType::ARRAY;
     if (index >= 0 && static_cast<uint64_t>(index) < list.size()) {
         Value& slot = list[static_cast<size_t>(index)];
-        if (slot.type == ValueType::ARRAY || slot.type == ValueType::DICT || !spread) {
+        if (slot.getType() == ValueType::ARRAY || slot.getType() == ValueType::DICT || !spread) {
             slot = std::move(value);
             return;
         }
         const auto at = list.erase(list.begin() + index);
-        list.insert(at, std::make_move_iterator(value.array.begin()),
-                    std::make_move_iterator(value.array.end()));
+        Value::Array& spreadItems = value.asArrayMutable();
+        list.insert(at, std::make_move_iterator(spreadItems.begin()),
+                    std::make_move_iterator(spreadItems.end()));
         return;
     }
     if (index >= 0) list.resize(static_cast<size_t>(index));

@@ -27,16 +27,16 @@ void writeLevel(Value& container, const std::vector<Value>& indices, size_t leve
         vemuIndexedSet(container, index, std::move(value), delimiter, true);
         return;
     }
-    if (container.type == ValueType::ARRAY) {
+    if (container.getType() == ValueType::ARRAY) {
         const int64_t i = index.asInt64();
-        if (i >= 0 && static_cast<uint64_t>(i) < container.array.size()) {
-            writeLevel(container.array[static_cast<size_t>(i)], indices, level + 1,
+        if (i >= 0 && static_cast<uint64_t>(i) < container.array().size()) {
+            writeLevel(container.asArrayMutable()[static_cast<size_t>(i)], indices, level + 1,
                        std::move(value), ",");
             return;
         }
-    } else if (container.type == ValueType::DICT && index.type != ValueType::ARRAY) {
+    } else if (container.getType() == ValueType::DICT && index.getType() != ValueType::ARRAY) {
         // (An array index would draw a random key twice; it takes the long way.)
-        writeLevel(container.dict[index.asString()], indices, level + 1, std::move(value), ",");
+        writeLevel(container.asDictMutable()[index.asString()], indices, level + 1, std::move(value), ",");
         return;
     }
     Value inner = vemuIndexedGet(container, index, delimiter);
@@ -74,7 +74,7 @@ const Value* VM::peekElement(const ElementLvalue& target, Value& scratch) {
     }
     Value spare;
     for (size_t level = 0; level < target.indices.size(); ++level) {
-        const std::string delimiter = level == 0 && current->type == ValueType::STRING
+        const std::string delimiter = level == 0 && current->getType() == ValueType::STRING
                                           ? variableDelimiter(target.name)
                                           : std::string(",");
         // The buffers only ever hold void or a string field, which no deeper
@@ -99,13 +99,14 @@ Value* VM::directElementSlot(const ElementLvalue& target) {
     Value* current = findVariable(target.name);
     for (const Value& index : target.indices) {
         if (!current) return nullptr;
-        if (current->type == ValueType::ARRAY) {
+        if (current->getType() == ValueType::ARRAY) {
             const int64_t i = index.asInt64();
-            if (i < 0 || static_cast<uint64_t>(i) >= current->array.size()) return nullptr;
-            current = &current->array[static_cast<size_t>(i)];
-        } else if (current->type == ValueType::DICT && index.type != ValueType::ARRAY) {
-            const auto it = current->dict.find(index.asString());
-            if (it == current->dict.end()) return nullptr;
+            if (i < 0 || static_cast<uint64_t>(i) >= current->array().size()) return nullptr;
+            current = &current->asArrayMutable()[static_cast<size_t>(i)];
+        } else if (current->getType() == ValueType::DICT && index.getType() != ValueType::ARRAY) {
+            Value::Dict& entries = current->asDictMutable();
+            const auto it = entries.find(index.asString());
+            if (it == entries.end()) return nullptr;
             current = &it->second;
         } else {
             return nullptr;
@@ -121,7 +122,7 @@ void VM::writeElementLvalue(const ElementLvalue& target, Value value) {
     }
     Value& stored = variableSlot(target.name);
     const std::string delimiter =
-        stored.type == ValueType::STRING ? variableDelimiter(target.name) : std::string(",");
+        stored.getType() == ValueType::STRING ? variableDelimiter(target.name) : std::string(",");
     writeLevel(stored, target.indices, 0, std::move(value), delimiter);
 }
 
@@ -148,14 +149,14 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
     // In place where the stored value is updated exactly as a rewrite would.
     if (op == "+") {
         Value* stored = whole ? findVariable(target->name) : directElementSlot(*target);
-        if (stored && stored->type == ValueType::STRING) {
-            stored->text += value.asString();
+        if (stored && stored->getType() == ValueType::STRING) {
+            stored->appendText(value.asString());
             return keep ? *stored : Value();
         }
     } else if (op == "," && whole) {
         Value* stored = findVariable(target->name);
-        if (stored && stored->type == ValueType::ARRAY) {
-            appendFlattened(stored->array, std::move(value));
+        if (stored && stored->getType() == ValueType::ARRAY) {
+            appendFlattened(stored->asArrayMutable(), std::move(value));
             return keep ? *stored : Value();
         }
     }
@@ -187,13 +188,13 @@ Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
         // Nothing the value does can touch the variable: append where it lies.
         Value value = evaluate(node.arguments[1].get());
         Value& stored = variableSlot(name);
-        if (stored.type != ValueType::ARRAY) stored = Value(Value::Array{});
-        appendFlattened(stored.array, std::move(value));
+        if (stored.getType() != ValueType::ARRAY) stored = Value(Value::Array{});
+        appendFlattened(stored.asArrayMutable(), std::move(value));
         return keep ? stored : Value();
     }
     Value current = getVariable(name);
-    if (current.type != ValueType::ARRAY) current = Value(Value::Array{});
-    appendFlattened(current.array, evaluate(node.arguments[1].get()));
+    if (current.getType() != ValueType::ARRAY) current = Value(Value::Array{});
+    appendFlattened(current.asArrayMutable(), evaluate(node.arguments[1].get()));
     if (!keep) {
         setVariable(name, std::move(current));
         return Value();
@@ -206,11 +207,11 @@ Value VM::evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta,
     const AST::VariableNode* variable = asVariable(node.arguments[0]);
     if (!variable) return evaluate(node.arguments[0].get(), keep);
     Value* stored = findVariable(variable->name);
-    if (stored && stored->type == ValueType::INT) {
-        const int64_t before = stored->integer;
+    if (stored && stored->getType() == ValueType::INT) {
+        const int64_t before = stored->integer();
         const auto after =
             static_cast<int64_t>(static_cast<uint64_t>(before) + static_cast<uint64_t>(delta));
-        stored->integer = after;
+        *stored = Value(after);
         return keep ? Value(post ? before : after) : Value();
     }
     Value before = stored ? *stored : Value();

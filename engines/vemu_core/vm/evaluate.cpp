@@ -148,10 +148,10 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
         const auto& access = static_cast<const AST::ArrayAccessNode&>(*node);
         const Value index = evaluate(access.index.get());
         const Value* stored = findVariable(access.name);
-        if (stored && stored->type == ValueType::ARRAY) {
+        if (stored && stored->getType() == ValueType::ARRAY) {
             const int32_t position = index.asInt();
-            if (position >= 0 && static_cast<size_t>(position) < stored->array.size()) {
-                result.stored = &stored->array[static_cast<size_t>(position)];
+            if (position >= 0 && static_cast<size_t>(position) < stored->array().size()) {
+                result.stored = &stored->array()[static_cast<size_t>(position)];
             }
             return result;
         }
@@ -186,14 +186,14 @@ Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {
     const int32_t position = index.asInt();
     const Value* stored = findVariable(node.name);
     if (stored && !stored->isVoid()) {
-        if (stored->type == ValueType::ARRAY) {
-            if (position < 0 || static_cast<size_t>(position) >= stored->array.size()) {
+        if (stored->getType() == ValueType::ARRAY) {
+            if (position < 0 || static_cast<size_t>(position) >= stored->array().size()) {
                 return Value();
             }
-            return stored->array[static_cast<size_t>(position)];
+            return stored->array()[static_cast<size_t>(position)];
         }
         const std::string delimiter =
-            stored->type == ValueType::STRING ? variableDelimiter(node.name) : std::string();
+            stored->getType() == ValueType::STRING ? variableDelimiter(node.name) : std::string();
         return vemuIndexedGet(*stored, index, delimiter);
     }
     if (node.name == "reference") {
@@ -203,9 +203,9 @@ Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {
     }
     if (functions.count(node.name) != 0 || builtins.count(node.name) != 0) {
         Value result = execute(node.name, {});
-        if (result.type == ValueType::ARRAY && position >= 0 &&
-            static_cast<size_t>(position) < result.array.size()) {
-            return std::move(result.array[static_cast<size_t>(position)]);
+        if (result.getType() == ValueType::ARRAY && position >= 0 &&
+            static_cast<size_t>(position) < result.array().size()) {
+            return std::move(result.array()[static_cast<size_t>(position)]);
         }
     }
     return Value();
@@ -213,12 +213,12 @@ Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {
 
 Value VM::evaluateParallel(const AST::ParallelNode& node) {
     Value v = evaluate(node.expression.get());
-    if (v.type != ValueType::ARRAY) return v;
-    if (v.array.empty()) return Value();
-    std::uniform_int_distribution<uint64_t> pick(0, v.array.size() - 1);
+    if (v.getType() != ValueType::ARRAY) return v;
+    if (v.array().empty()) return Value();
+    std::uniform_int_distribution<uint64_t> pick(0, v.array().size() - 1);
     const uint64_t chosen = pick(vemu_rng::engine());
     lastSelectIndex = static_cast<int32_t>(chosen);
-    return std::move(v.array[static_cast<size_t>(chosen)]);
+    return std::move(v.array()[static_cast<size_t>(chosen)]);
 }
 
 Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
@@ -247,13 +247,13 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
         return false;
     }
     Value* target = findVariable(node.name);
-    if (!target || target->type != ValueType::STRING || !isSideEffectFree(sum->right.get())) {
+    if (!target || target->getType() != ValueType::STRING || !isSideEffectFree(sum->right.get())) {
         return false;
     }
     // The sum and the read of x are not evaluated as nodes here; the time
     // limit they would have checked is checked once for both.
     if (callDepth > 0 && timeLimitExceeded()) return false;
     const Value right = evaluate(sum->right.get());
-    target->text += right.asString();
+    target->appendText(right.asString());
     return true;
 }

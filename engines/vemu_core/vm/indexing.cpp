@@ -31,8 +31,8 @@ Value VM::evaluateIndex(const AST::CallNode& node) {
 namespace {
 
 Value emptyLike(const Value& base) {
-    if (base.type == ValueType::STRING) return Value(std::string());
-    if (base.type == ValueType::ARRAY) return Value(Value::Array{});
+    if (base.getType() == ValueType::STRING) return Value(std::string());
+    if (base.getType() == ValueType::ARRAY) return Value(Value::Array{});
     return Value();
 }
 
@@ -50,13 +50,13 @@ Value VM::evaluateRange(const AST::CallNode& node) {
     const Value& base = baseOperand.get();
 
     // x[i, "delimiter"]: one field under the given delimiter.
-    if (base.type == ValueType::STRING && endValue.type == ValueType::STRING && !withDelimiter) {
-        const std::string& delimiter = endValue.text.empty() ? defaultDelimiter : endValue.text;
+    if (base.getType() == ValueType::STRING && endValue.getType() == ValueType::STRING && !withDelimiter) {
+        const std::string& delimiter = endValue.text().empty() ? defaultDelimiter : endValue.text();
         if (start < 0) return Value(std::string());
-        const auto field = pseudoArrayField(base.text, delimiter, static_cast<size_t>(start));
+        const auto field = pseudoArrayField(base.text(), delimiter, static_cast<size_t>(start));
         return Value(field ? std::string(*field) : std::string());
     }
-    if (base.type != ValueType::STRING && base.type != ValueType::ARRAY) return Value();
+    if (base.getType() != ValueType::STRING && base.getType() != ValueType::ARRAY) return Value();
 
     int32_t end = endValue.asInt();
     start = std::max(start, 0);
@@ -69,20 +69,20 @@ Value VM::evaluateRange(const AST::CallNode& node) {
     };
     const auto from = static_cast<size_t>(start);
 
-    if (base.type == ValueType::ARRAY) {
-        if (!clampTo(base.array.size())) return emptyLike(base);
-        return Value(Value::Array(base.array.begin() + start, base.array.begin() + end + 1));
+    if (base.getType() == ValueType::ARRAY) {
+        if (!clampTo(base.array().size())) return emptyLike(base);
+        return Value(Value::Array(base.array().begin() + start, base.array().begin() + end + 1));
     }
     if (withDelimiter) {
         const std::string given = evaluate(args[3].get()).asString();
         const std::string& delimiter = given.empty() ? defaultDelimiter : given;
-        std::vector<std::string> fields = splitPseudoArray(base.text, delimiter);
+        std::vector<std::string> fields = splitPseudoArray(base.text(), delimiter);
         if (!clampTo(fields.size())) return emptyLike(base);
         std::vector<std::string> picked(std::make_move_iterator(fields.begin() + start),
                                         std::make_move_iterator(fields.begin() + end + 1));
         return Value(joinPseudoArray(picked, delimiter));
     }
-    const std::vector<uint32_t> codePoints = decodeUtf8(base.text);
+    const std::vector<uint32_t> codePoints = decodeUtf8(base.text());
     if (!clampTo(codePoints.size())) return emptyLike(base);
     return Value(utf8Slice(codePoints, from, static_cast<size_t>(end - start) + 1));
 }

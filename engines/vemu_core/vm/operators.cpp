@@ -8,8 +8,8 @@ Value truth(bool b) {
 }
 
 bool isIn(const Value& needle, const Value& haystack) {
-    if (haystack.type == ValueType::ARRAY) {
-        for (const Value& element : haystack.array) {
+    if (haystack.getType() == ValueType::ARRAY) {
+        for (const Value& element : haystack.array()) {
             if (needle == element) return true;
         }
         return false;
@@ -56,7 +56,7 @@ Value VM::evaluateBinaryOp(const std::string& op, const Value& left, const Value
 Value VM::evaluateUnaryOp(const std::string& op, const Value& operand) {
     if (op == "!") return truth(!operand.toBool());
     if (op == "-") {
-        if (operand.type == ValueType::REAL) return Value(-operand.real);
+        if (operand.getType() == ValueType::REAL) return Value(-operand.real());
         // Negation keeps 32 bits, wrapping like the machine does.
         const auto low = static_cast<uint32_t>(operand.asInt());
         return Value(static_cast<int64_t>(static_cast<int32_t>(0u - low)));

@@ -21,8 +21,8 @@ public:
         if (!hasResult_) {
             result_ = std::move(chosen);
             hasResult_ = true;
-        } else if (result_.type == ValueType::STRING) {
-            result_.text += chosen.asString();
+        } else if (result_.getType() == ValueType::STRING) {
+            result_.appendText(chosen.asString());
         } else {
             std::string joined = result_.asString();
             joined += chosen.asString();

@@ -10,7 +10,7 @@ Value VM::evaluateRangeAssign(const AST::CallNode& node, bool concat, bool keep)
     const int32_t end = evaluate(args[2].get()).asInt();
     const Value value = evaluate(args[3].get());
     Value* stored = findVariable(name);
-    if (!stored || stored->type != ValueType::ARRAY) return Value();
+    if (!stored || stored->getType() != ValueType::ARRAY) return Value();
     if (concat) {
         rangeConcatAssignArray(*stored, start, end, value);
     } else {

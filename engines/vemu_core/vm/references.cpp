@@ -60,11 +60,11 @@ auto* referenceBase(Frames& frames, Globals& globals, const VM::RefTarget& targe
 Value VM::readReference(const RefTarget& target) const {
     const Value* current = referenceBase(localFrames, globals, target);
     for (const int32_t index : target.indices) {
-        if (!current || current->type != ValueType::ARRAY || index < 0 ||
-            static_cast<size_t>(index) >= current->array.size()) {
+        if (!current || current->getType() != ValueType::ARRAY || index < 0 ||
+            static_cast<size_t>(index) >= current->array().size()) {
             return Value();
         }
-        current = &current->array[static_cast<size_t>(index)];
+        current = &current->array()[static_cast<size_t>(index)];
     }
     return current ? *current : Value();
 }
@@ -85,15 +85,18 @@ void VM::writeReference(const RefTarget& target, const Value& value) {
     Value* current = referenceBase(localFrames, globals, target);
     for (size_t level = 0; level < target.indices.size(); ++level) {
         const int32_t index = target.indices[level];
-        if (!current || current->type != ValueType::ARRAY || index < 0) return;
+        if (!current || current->getType() != ValueType::ARRAY || index < 0) return;
         const auto position = static_cast<size_t>(index);
         if (level + 1 < target.indices.size()) {
-            current = position < current->array.size() ? &current->array[position] : nullptr;
+            current =
+                position < current->arraySize() ? &current->asArrayMutable()[position] : nullptr;
             continue;
         }
-        if (exceedsGrowthLimit(index, current->array.size())) return;
-        if (position >= current->array.size()) current->array.resize(position + 1);
-        current->array[position] = value;
+        if (exceedsGrowthLimit(index, current->arraySize())) return;
+        Value copy = value;  // the value may live inside the array being written
+        Value::Array& elements = current->asArrayMutable();
+        if (position >= elements.size()) elements.resize(position + 1);
+        elements[position] = std::move(copy);
     }
 }
 

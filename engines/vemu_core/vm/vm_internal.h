@@ -18,9 +18,12 @@ inline bool hasOptionWord(const std::string& options, std::string_view word) {
 
 // Appends an array's elements (one level), or any other value itself.
 inline void appendFlattened(Value::Array& list, Value value) {
-    if (value.type == ValueType::ARRAY) {
-        list.insert(list.end(), std::make_move_iterator(value.array.begin()),
-                    std::make_move_iterator(value.array.end()));
+    if (value.getType() == ValueType::ARRAY) {
+        // Moves the elements out when this was the array's only owner;
+        // otherwise they are copied, which only counts owners.
+        Value::Array& elements = value.asArrayMutable();
+        list.insert(list.end(), std::make_move_iterator(elements.begin()),
+                    std::make_move_iterator(elements.end()));
     } else {
         list.push_back(std::move(value));
     }

@@ -57,8 +57,8 @@ TEST(CharsetBuiltins, ArgumentsAreReadInTheirOrder) {
             // A replica of the shared engine draws the text first, then the kind.
             std::mt19937 replica = vemu_rng::engine();
             std::uniform_int_distribution<uint64_t> pick(0, 2);
-            const std::string text = texts.array[pick(replica)].text;
-            const TextEncodingKind kind = textEncodingKindFromName(kinds.array[pick(replica)].text);
+            const std::string text = texts.array()[pick(replica)].text();
+            const TextEncodingKind kind = textEncodingKindFromName(kinds.array()[pick(replica)].text());
             const std::string expected =
                 std::string(name) == "STRENCODE" ? encodeText(text, kind) : decodeText(text, kind);
             EXPECT_EQ(vm.callBuiltin(name, {texts, kinds}).asString(), expected) << name;

@@ -23,14 +23,14 @@ public:
 };
 
 inline ::testing::AssertionResult isInt(const Value& v, int64_t expected) {
-    if (v.type == ValueType::INT && v.integer == expected) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "kind " << static_cast<int>(v.type) << " value \""
+    if (v.getType() == ValueType::INT && v.integer() == expected) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "kind " << static_cast<int>(v.getType()) << " value \""
                                          << v.asString() << "\", expected integer " << expected;
 }
 
 inline ::testing::AssertionResult isText(const Value& v, const std::string& expected) {
-    if (v.type == ValueType::STRING && v.text == expected) return ::testing::AssertionSuccess();
+    if (v.getType() == ValueType::STRING && v.text() == expected) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "kind " << static_cast<int>(v.type) << " value \"" << v.asString()
+           << "kind " << static_cast<int>(v.getType()) << " value \"" << v.asString()
            << "\", expected text \"" << expected << "\"";
 }

@@ -32,11 +32,11 @@ struct Call {
 
 // Whether a built-in's result is its success value.
 bool succeeded(const std::string& builtin, const Value& v) {
-    if (builtin == "FSIZE") return v.type == ValueType::INT && v.integer >= 0;
-    if (builtin == "FATTRIB") return v.type == ValueType::ARRAY;
-    if (builtin == "FENUM") return v.type == ValueType::ARRAY && !v.array.empty();
+    if (builtin == "FSIZE") return v.getType() == ValueType::INT && v.integer() >= 0;
+    if (builtin == "FATTRIB") return v.getType() == ValueType::ARRAY;
+    if (builtin == "FENUM") return v.getType() == ValueType::ARRAY && !v.array().empty();
     if (builtin == "FDIGEST" || builtin == "FREADBIN") return !v.asString().empty();
-    return v.type == ValueType::INT && v.integer == 1;
+    return v.getType() == ValueType::INT && v.integer() == 1;
 }
 
 struct Case {

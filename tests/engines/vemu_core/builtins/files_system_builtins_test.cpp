@@ -27,8 +27,8 @@ TEST_F(FileSystemBuiltins, MissingArgumentsGiveTheFailureValue) {
     EXPECT_TRUE(isInt(call("FATTRIB"), -1));
     EXPECT_TRUE(isText(call("FDIGEST", {"a.txt"}), ""));
     const Value listed = call("FENUM", {"."});
-    EXPECT_EQ(listed.type, ValueType::ARRAY);
-    EXPECT_TRUE(listed.array.empty()) << "the pattern is required";
+    EXPECT_EQ(listed.getType(), ValueType::ARRAY);
+    EXPECT_TRUE(listed.array().empty()) << "the pattern is required";
     EXPECT_EQ(ghost.read("a.txt"), "A");
     EXPECT_EQ(vm.lastError, 0) << "these built-ins set no last-error number";
 }
@@ -40,21 +40,21 @@ TEST_F(FileSystemBuiltins, ResultsOfSuccessfulCalls) {
     EXPECT_TRUE(isInt(call("FSIZE", {"dic/a.txt"}), 2));
     EXPECT_TRUE(isInt(call("FCOPY", {"dic/a.txt", "dic/b.txt"}), 1));
     const Value listed = call("FENUM", {"dic", "*.txt"});
-    ASSERT_EQ(listed.type, ValueType::ARRAY);
-    ASSERT_EQ(listed.array.size(), 2u);
-    for (const Value& name : listed.array)
-        EXPECT_EQ(name.type, ValueType::STRING);
+    ASSERT_EQ(listed.getType(), ValueType::ARRAY);
+    ASSERT_EQ(listed.array().size(), 2u);
+    for (const Value& name : listed.array())
+        EXPECT_EQ(name.getType(), ValueType::STRING);
     EXPECT_TRUE(isInt(call("FMOVE", {"dic/b.txt", "c.txt"}), 1));
     EXPECT_TRUE(isInt(call("FRENAME", {"c.txt", "d.txt"}), 1));
     EXPECT_TRUE(isInt(call("FDEL", {"d.txt"}), 1));
     EXPECT_TRUE(isText(call("FDIGEST", {"dic/a.txt", "CRC32"}), "4f5344cd"));
 
     const Value attributes = call("FATTRIB", {"dic"});
-    ASSERT_EQ(attributes.type, ValueType::ARRAY);
-    ASSERT_EQ(attributes.array.size(), 11u);
-    for (const Value& a : attributes.array)
-        EXPECT_EQ(a.type, ValueType::INT);
-    EXPECT_EQ(attributes.array[2].integer, 1);
+    ASSERT_EQ(attributes.getType(), ValueType::ARRAY);
+    ASSERT_EQ(attributes.array().size(), 11u);
+    for (const Value& a : attributes.array())
+        EXPECT_EQ(a.getType(), ValueType::INT);
+    EXPECT_EQ(attributes.array()[2].integer(), 1);
     EXPECT_TRUE(isInt(call("FATTRIB", {"/etc"}), -1));
 
     EXPECT_TRUE(isInt(call("RMDIR", {"dic/a.txt"}), 1));
@@ -109,10 +109,10 @@ TEST_F(FileSystemBuiltins, FileDigestsMatchTextDigests) {
     ghost.write("abc", "abc");
     ghost.write("million", million);
     for (const char* kind : {"md5", "sha1", "crc32"}) {
-        EXPECT_TRUE(isText(call("FDIGEST", {"empty", kind}), call("STRDIGEST", {"", kind}).text));
-        EXPECT_TRUE(isText(call("FDIGEST", {"abc", kind}), call("STRDIGEST", {"abc", kind}).text));
+        EXPECT_TRUE(isText(call("FDIGEST", {"empty", kind}), call("STRDIGEST", {"", kind}).text()));
+        EXPECT_TRUE(isText(call("FDIGEST", {"abc", kind}), call("STRDIGEST", {"abc", kind}).text()));
         EXPECT_TRUE(
-            isText(call("FDIGEST", {"million", kind}), call("STRDIGEST", {million, kind}).text));
+            isText(call("FDIGEST", {"million", kind}), call("STRDIGEST", {million, kind}).text()));
     }
     EXPECT_TRUE(isText(call("FDIGEST", {"empty", "MD5"}), "d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_TRUE(isText(call("FDIGEST", {"empty", "sha256"}), ""));

@@ -261,8 +261,8 @@ TEST_F(HostBuiltins, LoggingWritesOneLineOfTheArgumentsTexts) {
 TEST_F(HostBuiltins, LicenseIsOneConstantNotice) {
     const Value notice = call("LICENSE");
     EXPECT_EQ(notice.getType(), ValueType::STRING);
-    EXPECT_NE(notice.text.find("Tavra"), std::string::npos);
-    EXPECT_TRUE(isText(call("LICENSE", {Value("ignored"), Value(1)}), notice.text));
+    EXPECT_NE(notice.text().find("Tavra"), std::string::npos);
+    EXPECT_TRUE(isText(call("LICENSE", {Value("ignored"), Value(1)}), notice.text()));
     EXPECT_EQ(vm.lastError, 0);
 }
 
@@ -273,13 +273,13 @@ TEST_F(HostBuiltins, MemoryInfoIsFiveConsistentFigures) {
     for (const Value& figure : info.asArray())
         EXPECT_EQ(figure.getType(), ValueType::INT);
     const Value::Array& f = info.asArray();
-    EXPECT_GE(f[0].integer, 0);
-    EXPECT_LE(f[0].integer, 100);
-    EXPECT_GT(f[1].integer, 0);
-    EXPECT_LE(f[2].integer, f[1].integer);
-    EXPECT_GE(f[3].integer, f[1].integer);
-    EXPECT_LE(f[4].integer, f[3].integer);
-    EXPECT_GE(f[4].integer, f[2].integer);
+    EXPECT_GE(f[0].integer(), 0);
+    EXPECT_LE(f[0].integer(), 100);
+    EXPECT_GT(f[1].integer(), 0);
+    EXPECT_LE(f[2].integer(), f[1].integer());
+    EXPECT_GE(f[3].integer(), f[1].integer());
+    EXPECT_LE(f[4].integer(), f[3].integer());
+    EXPECT_GE(f[4].integer(), f[2].integer());
 }
 
 }  // namespace

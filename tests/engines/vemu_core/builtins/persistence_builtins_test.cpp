@@ -66,13 +66,13 @@ TEST_F(Persistence, RoundTripKeepsKindsDelimitersAndOtherGlobals) {
     next.globals["real"] = Value("overwritten");
     EXPECT_TRUE(isInt(next.callBuiltin("RESTOREVAR", {}), 1));
     EXPECT_TRUE(isInt(next.globals["untouched"], 7));
-    EXPECT_EQ(next.globals["real"].type, ValueType::REAL);
-    EXPECT_EQ(next.globals["real"].real, 2.0);
+    EXPECT_EQ(next.globals["real"].getType(), ValueType::REAL);
+    EXPECT_EQ(next.globals["real"].real(), 2.0);
     const Value& dict = next.globals["dict"];
-    ASSERT_EQ(dict.type, ValueType::DICT);
-    ASSERT_EQ(dict.dict.at("a").type, ValueType::ARRAY);
-    EXPECT_EQ(dict.dict.at("a").array[0].type, ValueType::REAL);
-    EXPECT_TRUE(isText(dict.dict.at("a").array[1], "x"));
+    ASSERT_EQ(dict.getType(), ValueType::DICT);
+    ASSERT_EQ(dict.dict().at("a").getType(), ValueType::ARRAY);
+    EXPECT_EQ(dict.dict().at("a").array()[0].getType(), ValueType::REAL);
+    EXPECT_TRUE(isText(dict.dict().at("a").array()[1], "x"));
     EXPECT_EQ(next.variableDelimiter("list"), "|");
     EXPECT_EQ(next.variableDelimiter("real"), ",");
 }
@@ -170,8 +170,8 @@ TEST_F(Persistence, RestoreSkipsMembersThatDoNotDecode) {
     set("a", Value("before"));
     EXPECT_TRUE(isInt(restoreVar(), 0));
     EXPECT_TRUE(isText(vm.globals["a"], "before")) << "a failing member is not stored";
-    EXPECT_EQ(vm.globals["b"].type, ValueType::REAL);
-    EXPECT_EQ(vm.globals["b"].real, 0.0);
+    EXPECT_EQ(vm.globals["b"].getType(), ValueType::REAL);
+    EXPECT_EQ(vm.globals["b"].real(), 0.0);
     EXPECT_EQ(vm.globals.count("c"), 0u);
     EXPECT_EQ(vm.globals.count("d"), 0u);
     EXPECT_TRUE(isText(vm.globals["e"], "last"));
@@ -184,7 +184,7 @@ TEST_F(Persistence, NanSurvivesASaveAndLoadCycleWithoutLosingLaterVariables) {
     VM next;
     next.setGhostRootPath(ghost.rootText());
     EXPECT_TRUE(isInt(next.callBuiltin("RESTOREVAR", {}), 1));
-    EXPECT_EQ(next.globals["m_nan"].type, ValueType::REAL);
+    EXPECT_EQ(next.globals["m_nan"].getType(), ValueType::REAL);
     EXPECT_TRUE(isText(next.globals["z_after"], "kept"));
 }
 

@@ -37,19 +37,19 @@ TEST(SaveFileFormat, EncodesEveryKindWithItsCode) {
 // Equality of kinds and payloads at every level (the language's own ==
 // never calls two arrays equal).
 bool sameValue(const Value& a, const Value& b) {
-    if (a.type != b.type) return false;
-    switch (a.type) {
+    if (a.getType() != b.getType()) return false;
+    switch (a.getType()) {
         case ValueType::STRING:
-            return a.text == b.text;
+            return a.text() == b.text();
         case ValueType::INT:
-            return a.integer == b.integer;
+            return a.integer() == b.integer();
         case ValueType::REAL:
-            return a.real == b.real || (std::isnan(a.real) && std::isnan(b.real));
+            return a.real() == b.real() || (std::isnan(a.real()) && std::isnan(b.real()));
         case ValueType::ARRAY:
-            return std::equal(a.array.begin(), a.array.end(), b.array.begin(), b.array.end(),
+            return std::equal(a.array().begin(), a.array().end(), b.array().begin(), b.array().end(),
                               sameValue);
         case ValueType::DICT:
-            return std::equal(a.dict.begin(), a.dict.end(), b.dict.begin(), b.dict.end(),
+            return std::equal(a.dict().begin(), a.dict().end(), b.dict().begin(), b.dict().end(),
                               [](const auto& x, const auto& y) {
                                   return x.first == y.first && sameValue(x.second, y.second);
                               });

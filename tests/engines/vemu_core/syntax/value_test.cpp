@@ -39,15 +39,15 @@ void expectSameReal(double actual, double expected) {
 // Kind and every payload field, inactive ones included.
 void expectSameValue(const Value& actual, const Value& expected) {
     ASSERT_EQ(actual.getType(), expected.getType());
-    EXPECT_EQ(actual.text, expected.text);
-    EXPECT_EQ(actual.integer, expected.integer);
-    expectSameReal(actual.real, expected.real);
-    ASSERT_EQ(actual.array.size(), expected.array.size());
-    for (size_t i = 0; i < actual.array.size(); ++i) {
+    EXPECT_EQ(actual.text(), expected.text());
+    EXPECT_EQ(actual.integer(), expected.integer());
+    expectSameReal(actual.real(), expected.real());
+    ASSERT_EQ(actual.array().size(), expected.array().size());
+    for (size_t i = 0; i < actual.array().size(); ++i) {
         SCOPED_TRACE(i);
-        expectSameValue(actual.array[i], expected.array[i]);
+        expectSameValue(actual.array()[i], expected.array()[i]);
     }
-    EXPECT_EQ(actual.dict.size(), expected.dict.size());
+    EXPECT_EQ(actual.dict().size(), expected.dict().size());
 }
 
 std::string errorText(const std::function<void()>& action) {
@@ -86,11 +86,11 @@ TEST(ValueConstruction, EachConstructorSetsKindAndOnlyItsOwnPayload) {
         const Case& c = cases[i];
         EXPECT_EQ(c.value.getType(), c.type);
         EXPECT_EQ(static_cast<int32_t>(c.value.getType()), static_cast<int32_t>(c.type));
-        EXPECT_EQ(c.value.text, c.text);
-        EXPECT_EQ(c.value.integer, c.integer);
-        expectSameReal(c.value.real, c.real);
-        EXPECT_EQ(c.value.array.size(), c.elements);
-        EXPECT_EQ(c.value.dict.size(), c.entries);
+        EXPECT_EQ(c.value.text(), c.text);
+        EXPECT_EQ(c.value.integer(), c.integer);
+        expectSameReal(c.value.real(), c.real);
+        EXPECT_EQ(c.value.array().size(), c.elements);
+        EXPECT_EQ(c.value.dict().size(), c.entries);
     }
     EXPECT_TRUE(Value().isVoid());
     EXPECT_TRUE(Value(1.0).isReal());
@@ -99,14 +99,13 @@ TEST(ValueConstruction, EachConstructorSetsKindAndOnlyItsOwnPayload) {
 
 TEST(ValueConstruction, AssignmentOverwritesInactivePayloadsAndCopiesDeeply) {
     Value target("text");
-    target.integer = 9;
     target = Value(7);
     expectSameValue(target, Value(7));
 
     Value original = arrayOf({arrayOf({Value("inner")})});
     Value copy = original;
-    copy.array[0].array[0] = Value("changed");
-    EXPECT_EQ(original.array[0].array[0].text, "inner");
+    copy.asArrayMutable()[0].asArrayMutable()[0] = Value("changed");
+    EXPECT_EQ(original.array()[0].array()[0].text(), "inner");
 }
 
 TEST(ValueText, ScalarsAndContainersReadAsText) {
@@ -183,7 +182,7 @@ TEST(ValueText, ArrayReadsAsOneRandomElementEachTime) {
 TEST(ValueText, ArrayDrawsItsIndexFromTheSharedEngine) {
     Value elements = arrayOf({});
     for (int i = 0; i < 10; ++i)
-        elements.array.push_back(Value(i));
+        elements.asArrayMutable().push_back(Value(i));
     std::mt19937 replica = vemu_rng::engine();
     std::uniform_int_distribution<uint64_t> pick(0, 9);
     const uint64_t expected = pick(replica);
@@ -335,7 +334,7 @@ TEST(ValueAccess, WrongKindRaisesFixedErrors) {
 
     array.asArrayMutable().push_back(Value(2));
     EXPECT_EQ(array.asArray().size(), 2u);
-    EXPECT_EQ(dict.asDict().at("k").integer, 2);
+    EXPECT_EQ(dict.asDict().at("k").integer(), 2);
 }
 
 TEST(ValueContainers, SizeAndGetOutsideAnArrayOrItsRange) {
@@ -374,19 +373,19 @@ TEST(ValueContainers, SetFarBeyondTheEndDoesNothing) {
 
 TEST(ValueContainers, SetAndConcatTakeValuesFromTheSameArray) {
     Value array = arrayOf({arrayOf({Value("deep")}), Value(2)});
-    array.arraySet(40, array.array[0]);
+    array.arraySet(40, array.array()[0]);
     ASSERT_EQ(array.arraySize(), 41u);
-    expectSameValue(array.array[40], arrayOf({Value("deep")}));
+    expectSameValue(array.array()[40], arrayOf({Value("deep")}));
 
-    array.arraySet(0, array.array[0].array[0]);
-    expectSameValue(array.array[0], Value("deep"));
+    array.arraySet(0, array.array()[0].array()[0]);
+    expectSameValue(array.array()[0], Value("deep"));
 
     Value twice = arrayOf({Value(1), Value("a")});
     twice.arrayConcat(twice);
     expectSameValue(twice, arrayOf({Value(1), Value("a"), Value(1), Value("a")}));
 
     Value holder = arrayOf({arrayOf({Value(7), Value(8)})});
-    holder.arrayConcat(holder.array[0]);
+    holder.arrayConcat(holder.array()[0]);
     expectSameValue(holder, arrayOf({arrayOf({Value(7), Value(8)}), Value(7), Value(8)}));
 }
 

@@ -175,7 +175,7 @@ TEST_F(VmTest, FunctionDepthLimitFollowsItsSetting) {
         testing::internal::CaptureStderr();
         call("f");
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(vm.globals["n"].integer, runs) << limit;
+        EXPECT_EQ(vm.globals["n"].integer(), runs) << limit;
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(VmTest, OptionVoidDropsTheResult) {
     load("quiet : void { g = 1; \"a\" }");
     EXPECT_EQ(describe(call("quiet")), "v");
     EXPECT_EQ(vm.lastOutputCount, 1);
-    EXPECT_EQ(vm.globals["g"].integer, 1);
+    EXPECT_EQ(vm.globals["g"].integer(), 1);
 }
 
 TEST_F(VmTest, CollectingModesKeepEveryCandidate) {

@@ -11,11 +11,11 @@ TEST(Variables, UnderscoreNamesAreLocalOnlyInsideAFrame) {
     vm.localFrames.emplace_back();
     vm.setVariable("_x", Value(2));
     vm.setVariable("g", Value(3));
-    EXPECT_EQ(vm.getVariable("_x").integer, 2);
-    EXPECT_EQ(vm.globals["_x"].integer, 1);
-    EXPECT_EQ(vm.globals["g"].integer, 3);
+    EXPECT_EQ(vm.getVariable("_x").integer(), 2);
+    EXPECT_EQ(vm.globals["_x"].integer(), 1);
+    EXPECT_EQ(vm.globals["g"].integer(), 3);
     vm.localFrames.pop_back();
-    EXPECT_EQ(vm.getVariable("_x").integer, 1);
+    EXPECT_EQ(vm.getVariable("_x").integer(), 1);
     EXPECT_TRUE(vm.getVariable("missing").isVoid());
 }
 
@@ -52,6 +52,6 @@ TEST_F(VmTest, LocalVariablesBelongToTheirCall) {
     EXPECT_EQ(describe(call("outer")), "s:outer");
     call("setter");
     EXPECT_EQ(vm.globals.count("_tmp"), 0u);
-    EXPECT_EQ(vm.globals["g"].integer, 1);
+    EXPECT_EQ(vm.globals["g"].integer(), 1);
     EXPECT_TRUE(vm.localFrames.empty());
 }

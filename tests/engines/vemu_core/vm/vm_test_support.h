@@ -162,27 +162,27 @@ inline Value::Array strings(std::initializer_list<const char*> items) {
 // Compact text of a value with its kinds, for exact comparisons:
 // "s:abc", "i:3", "r:1.5", "v", "[i:1,s:x]", "{k=i:1}".
 inline std::string describe(const Value& v) {
-    switch (v.type) {
+    switch (v.getType()) {
         case ValueType::VOID:
             return "v";
         case ValueType::STRING:
-            return "s:" + v.text;
+            return "s:" + v.text();
         case ValueType::INT:
-            return "i:" + std::to_string(v.integer);
+            return "i:" + std::to_string(v.integer());
         case ValueType::REAL:
             return "r:" + v.asString();
         case ValueType::ARRAY: {
             std::string out = "[";
-            for (size_t i = 0; i < v.array.size(); ++i) {
+            for (size_t i = 0; i < v.array().size(); ++i) {
                 if (i) out += ",";
-                out += describe(v.array[i]);
+                out += describe(v.array()[i]);
             }
             return out + "]";
         }
         case ValueType::DICT: {
             std::string out = "{";
             bool first = true;
-            for (const auto& [k, e] : v.dict) {
+            for (const auto& [k, e] : v.dict()) {
                 if (!first) out += ",";
                 first = false;
                 out += k + "=" + describe(e);
