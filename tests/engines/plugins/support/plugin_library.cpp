@@ -19,13 +19,13 @@ Function entry(void* handle, const char* name) {
 
 }  // namespace
 
-PluginLibrary::PluginLibrary(const std::filesystem::path& file) {
+PluginLibrary::PluginLibrary(const std::filesystem::path& file, const PluginEntryNames& names) {
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
     try {
-        load_ = entry<LoadEntry>(handle_, "plugin_loadu");
-        request_ = entry<RequestEntry>(handle_, "plugin_request");
-        unload_ = entry<UnloadEntry>(handle_, "plugin_unload");
+        load_ = entry<LoadEntry>(handle_, names.load);
+        request_ = entry<RequestEntry>(handle_, names.request);
+        unload_ = entry<UnloadEntry>(handle_, names.unload);
     } catch (...) {
         dlclose(handle_);
         throw;
