@@ -6,22 +6,26 @@
 
 namespace tavra::testing {
 
-// The names of a plug-in's three exports: the adapter plug-ins use the
-// "plugin_" prefix, the native plug-ins the bare names.
-struct PluginEntryNames {
+// The names of a plug-in's entry points and what its load export does with
+// the path buffer.
+struct PluginExports {
     const char* load = "plugin_loadu";
     const char* request = "plugin_request";
     const char* unload = "plugin_unload";
+    // The plug-in takes the malloc'ed path over; otherwise it only borrows
+    // it and the host frees it after the call.
+    bool loadTakesPath = true;
 };
 
-inline constexpr PluginEntryNames kNativeEntryNames{"loadu", "request", "unload"};
+// TavraZuril's: the bare names, the path taken over like the adapters do.
+inline constexpr PluginExports kNativeEntryNames{"loadu", "request", "unload", true};
 
 // A plug-in library loaded and called the way the host does it: dlopen'ed
-// from its bundle, the load export given a malloc'ed absolute path that the
-// plug-in takes over, the request's response copied before the next call.
+// from its bundle, the load export given a malloc'ed absolute path, the
+// request's response copied before the next call.
 class PluginLibrary {
 public:
-    explicit PluginLibrary(const std::filesystem::path& file, const PluginEntryNames& names = {});
+    explicit PluginLibrary(const std::filesystem::path& file, const PluginExports& exports = {});
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
@@ -37,6 +41,9 @@ public:
 
     void unload();
 
+    // Any other export, or null.
+    void* symbol(const char* name) const;
+
 private:
     using LoadEntry = int (*)(char*, long);
     using RequestEntry = const char* (*)(const char*, long, long*);
@@ -46,6 +53,7 @@ private:
     LoadEntry load_ = nullptr;
     RequestEntry request_ = nullptr;
     UnloadEntry unload_ = nullptr;
+    bool loadTakesPath_ = true;
 };
 
 }  // namespace tavra::testing
