@@ -59,6 +59,10 @@ def include_target(including_dir, name):
     first = name.split("/")[0]
     if first in INCLUDE_LAYERS:
         return INCLUDE_LAYERS[first]
+    # Folders included from the root of their group ("hoardbox/...").
+    for group in ("plugin-ports", "engines/plugins", "engines/helpers"):
+        if "/" in name and os.path.isdir(os.path.join(ROOT, group, first)):
+            return layer_of(f"{group}/{first}")
     # Relative includes into another folder of the tree.
     resolved = os.path.normpath(os.path.join(including_dir, name))
     rel = os.path.relpath(resolved, ROOT)
