@@ -29,6 +29,11 @@ inline std::filesystem::path saoriLoadFails() {
 inline std::filesystem::path saoriNoRequest() {
     return TAVRA_TEST_SAORI_NO_REQUEST;
 }
+#ifdef TAVRA_TEST_QEV_HTTP_HELPER
+inline std::filesystem::path qevHttpHelper() {
+    return TAVRA_TEST_QEV_HTTP_HELPER;
+}
+#endif
 #ifdef TAVRA_TEST_VEMU_CORE
 inline std::filesystem::path vemuCore() {
     return TAVRA_TEST_VEMU_CORE;
