@@ -3,11 +3,10 @@
 // number of loop iterations; linear growth shows that appends and element
 // reads work in place instead of copying the whole string or array.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "quiet_stderr.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "vm/vm.h"
@@ -36,25 +35,7 @@ add { _argv[0] + _argv[1] }
 )dic";
 
 // The interpreter logs every user-function call; the benchmark keeps that
-// work but sends the lines nowhere.
-class QuietStderr {
-public:
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDERR_FILENO);
-        close(null);
-    }
-    ~QuietStderr() {
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_;
-};
-
+// work but sends the lines nowhere (QuietStderr).
 void runFunction(benchmark::State& state, const char* function) {
     VM vm;
     Lexer lexer(kDictionary);

@@ -58,6 +58,12 @@ void registerAllBuiltins(VM& vm) {
     registerPersistenceBuiltins(vm);
     registerHostBuiltins(vm);
     registerSaoriBuiltins(vm);
+    registerStringBuiltins(vm);
+    registerNumericBuiltins(vm);
+    registerBitwiseBuiltins(vm);
+    registerArrayBuiltins(vm);
+    registerHashBuiltins(vm);
+    registerTextMiscBuiltins(vm);
     registerEvaluationBuiltins(vm);
     registerClockBuiltins(vm);
     registerIntrospectionBuiltins(vm);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 #include "builtins/builtin_args.h"
 
 namespace {
@@ -16,8 +19,39 @@ TEST(BuiltinRegistry, ANewInterpreterHasTheRegisteredFamiliesAndTheValueexNames)
     EXPECT_FALSE(vm.builtins.count("valueex16"));
     // Names are matched exactly.
     EXPECT_FALSE(vm.builtins.count("strencode"));
-    // An alias exists only once its target does.
-    EXPECT_FALSE(vm.builtins.count("SPRINTF"));
+    EXPECT_FALSE(vm.builtins.count("sprintf"));
+    // An alias exists exactly when its target does.
+    const std::pair<const char*, const char*> aliases[] = {
+        {"SPRINTF", "STRFORM"}, {"CVINT", "TOINT"},       {"CVSTR", "TOSTR"},
+        {"CVREAL", "TOREAL"},   {"RE_REPLACEEX", "RE_REPLACE"}, {"FUNCTIONLOAD", "LOADLIB"},
+        {"SAORI", "FUNCTIONEX"}, {"CVAUTO", "TOAUTO"},    {"CVAUTOEX", "TOAUTOEX"},
+    };
+    for (const auto& [alias, target] : aliases)
+        EXPECT_EQ(vm.builtins.count(alias), vm.builtins.count(target)) << alias;
+}
+
+TEST(BuiltinRegistry, TheTextNumberArrayAndHashFamiliesAreWhole) {
+    VM vm;
+    const char* names[] = {
+        // Formatted output and strings.
+        "STRLEN", "STRFORM", "SPRINTF", "TOUPPER", "TOLOWER", "STRSTR", "SUBSTR", "REPLACE",
+        "ERASE", "INSERT", "CUTSPACE", "CHR", "CHRCODE",
+        // Numbers, conversions and bits.
+        "RAND", "SRAND", "TOINT", "CVINT", "TOSTR", "CVSTR", "TOREAL", "CVREAL", "GETTYPE",
+        "FLOOR", "CEIL", "ROUND", "SQRT", "POW", "LOG", "LOG10", "EXP", "SIN", "COS", "TAN",
+        "ASIN", "ACOS", "ATAN", "SINH", "COSH", "TANH", "ISINTSTR", "ISREALSTR", "BITWISE_AND",
+        "BITWISE_OR", "BITWISE_XOR", "BITWISE_NOT", "BITWISE_SHIFT", "TOHEXSTR", "HEXSTRTOI",
+        "TOBINSTR", "BINSTRTOI",
+        // Arrays and hashes.
+        "ARRAYSIZE", "IARRAY", "IHASH", "HASH_EXIST", "HASH_SIZE", "HASH_KEYS", "HASH_VALUES",
+        "SPLIT", "ASEARCH", "ASORT", "ARRAYDEDUP", "ANY",
+        // Miscellaneous text.
+        "TRANSLATE", "SPLITPATH", "GETSTRBYTES", "ASEARCHEX", "ASEARCHPOS", "GETDELIM",
+        "SETDELIM", "GETTYPEEX", "TOAUTO", "CVAUTO", "TOAUTOEX", "CVAUTOEX", "PARSEHEADER",
+    };
+    EXPECT_EQ(std::size(names), 75u);
+    for (const char* name : names)
+        EXPECT_TRUE(vm.builtins.count(name)) << name;
 }
 
 TEST(BuiltinRegistry, AnAliasIsACopyOfItsTargetAsItStandsThen) {
