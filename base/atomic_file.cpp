@@ -56,11 +56,28 @@ std::optional<AtomicFileWriter> AtomicFileWriter::create(const std::string& targ
             if (errno == EEXIST) continue;
             return std::nullopt;
         }
-        AtomicFileWriter writer(target, std::move(temporary), fd);
-        if (exists && fchmod(fd, existing.st_mode & 07777) != 0) return std::nullopt;
-        return writer;
+        return adopt(target, std::move(temporary), fd);
     }
     return std::nullopt;
+}
+
+std::optional<AtomicFileWriter> AtomicFileWriter::createAt(const std::string& target,
+                                                           const std::string& temporary) {
+    for (const std::string* name : {&target, &temporary})
+        if (name->empty() || name->find('\0') != std::string::npos) return std::nullopt;
+    if (!fs::path(target).has_filename() || temporary == target) return std::nullopt;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    return adopt(target, temporary, fd);
+}
+
+std::optional<AtomicFileWriter> AtomicFileWriter::adopt(const std::string& target,
+                                                        std::string temporary, int fd) {
+    AtomicFileWriter writer(target, std::move(temporary), fd);
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && fchmod(fd, existing.st_mode & 07777) != 0)
+        return std::nullopt;
+    return writer;
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept

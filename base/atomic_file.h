@@ -16,6 +16,13 @@ public:
     // read-only file stays read-only, as it would for a plain open).
     static std::optional<AtomicFileWriter> create(const std::string& target);
 
+    // Like create, but the temporary file has the fixed name `temporary`,
+    // truncated when an earlier interrupted write left it behind. Only the
+    // temporary file must open: the rename replaces the target whatever the
+    // target's own permission bits are.
+    static std::optional<AtomicFileWriter> createAt(const std::string& target,
+                                                    const std::string& temporary);
+
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
     AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -34,6 +41,11 @@ public:
 private:
     AtomicFileWriter(std::string target, std::string temporary, int fd)
         : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+
+    // Takes over `fd`, gives it the target's permission bits when the target
+    // exists; nothing when that fails (the temporary is then removed).
+    static std::optional<AtomicFileWriter> adopt(const std::string& target,
+                                                 std::string temporary, int fd);
 
     void discard();
 

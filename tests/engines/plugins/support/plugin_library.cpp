@@ -19,13 +19,14 @@ Function entry(void* handle, const char* name) {
 
 }  // namespace
 
-PluginLibrary::PluginLibrary(const std::filesystem::path& file) {
+PluginLibrary::PluginLibrary(const std::filesystem::path& file, const PluginExports& exports)
+    : loadTakesPath_(exports.loadTakesPath) {
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
     try {
-        load_ = entry<LoadEntry>(handle_, "plugin_loadu");
-        request_ = entry<RequestEntry>(handle_, "plugin_request");
-        unload_ = entry<UnloadEntry>(handle_, "plugin_unload");
+        load_ = entry<LoadEntry>(handle_, exports.load);
+        request_ = entry<RequestEntry>(handle_, exports.request);
+        unload_ = entry<UnloadEntry>(handle_, exports.unload);
     } catch (...) {
         dlclose(handle_);
         throw;
@@ -40,7 +41,9 @@ int PluginLibrary::load(const std::filesystem::path& folder) {
     const std::string text = std::filesystem::absolute(folder).string();
     char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
     std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return load_(buffer, static_cast<long>(text.size()));
+    const int result = load_(buffer, static_cast<long>(text.size()));
+    if (!loadTakesPath_) std::free(buffer);
+    return result;
 }
 
 std::string PluginLibrary::request(std::string_view text) {
@@ -56,6 +59,10 @@ const char* PluginLibrary::requestRaw(const char* text, long length, long* outLe
 
 void PluginLibrary::unload() {
     unload_();
+}
+
+void* PluginLibrary::symbol(const char* name) const {
+    return dlsym(handle_, name);
 }
 
 }  // namespace tavra::testing

@@ -6,12 +6,23 @@
 
 namespace tavra::testing {
 
+// The names of a plug-in's entry points and what its load export does with
+// the path buffer.
+struct PluginExports {
+    const char* load = "plugin_loadu";
+    const char* request = "plugin_request";
+    const char* unload = "plugin_unload";
+    // The plug-in takes the malloc'ed path over; otherwise it only borrows
+    // it and the host frees it after the call.
+    bool loadTakesPath = true;
+};
+
 // A plug-in library loaded and called the way the host does it: dlopen'ed
-// from its bundle, the load export given a malloc'ed absolute path that the
-// plug-in takes over, the request's response copied before the next call.
+// from its bundle, the load export given a malloc'ed absolute path, the
+// request's response copied before the next call.
 class PluginLibrary {
 public:
-    explicit PluginLibrary(const std::filesystem::path& file);
+    explicit PluginLibrary(const std::filesystem::path& file, const PluginExports& exports = {});
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
@@ -27,6 +38,9 @@ public:
 
     void unload();
 
+    // Any other export, or null.
+    void* symbol(const char* name) const;
+
 private:
     using LoadEntry = int (*)(char*, long);
     using RequestEntry = const char* (*)(const char*, long, long*);
@@ -36,6 +50,7 @@ private:
     LoadEntry load_ = nullptr;
     RequestEntry request_ = nullptr;
     UnloadEntry unload_ = nullptr;
+    bool loadTakesPath_ = true;
 };
 
 }  // namespace tavra::testing
