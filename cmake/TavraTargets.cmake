@@ -31,3 +31,11 @@ function(tavra_add_gtest name)
     tavra_use_test_paths(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# With TAVRA_FUZZ under clang every target of our own carries libFuzzer's
+# coverage instrumentation; the fuzz programs add the fuzzer's own main
+# (tests/fuzz).
+if(TAVRA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(tavra_build_flags INTERFACE -fsanitize=fuzzer-no-link)
+    target_link_options(tavra_build_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()

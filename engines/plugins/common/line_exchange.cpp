@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "base/bounded_json.h"
 #include "common/exchange_errors.h"
 #include "base/no_sigpipe_write.h"
 
@@ -84,7 +85,7 @@ nlohmann::json LineExchange::transact(const EngineChild& child, const std::strin
     send(child.input(), line, deadline);
     std::size_t answered = 0;
     for (;;) {
-        nlohmann::json value = nlohmann::json::parse(takeLine(child.output(), deadline));
+        nlohmann::json value = base::parseBoundedJson(takeLine(child.output(), deadline));
         const bool hostOperation =
             handler != nullptr && value.is_object() && value.contains("host_op");
         if (!hostOperation) return value;

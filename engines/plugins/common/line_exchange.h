@@ -36,7 +36,8 @@ public:
 
     // Writes `line` (already encoded) to the child and returns its reply.
     // Host-operation lines are answered through `handler` when one is given;
-    // without a handler the first line read is the reply.
+    // without a handler the first line read is the reply. A line that is not
+    // one JSON value, or nests deeper than base::kMaxJsonNesting, raises.
     nlohmann::json transact(const EngineChild& child, const std::string& line,
                             const Deadline& deadline, const HostOperationHandler* handler);
 

@@ -51,9 +51,7 @@ std::optional<json> readJsonFile(const std::string& path) {
     if (!reader) return std::nullopt;
     const std::optional<std::string> text = reader->readAll();
     if (!text) return std::nullopt;
-    json parsed = json::parse(*text, nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+    return parseSaveFileText(*text);
 }
 
 bool somethingStandsAt(const std::string& path) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/bounded_json.h"
+
 using nlohmann::json;
 
 namespace {
@@ -52,6 +54,14 @@ std::optional<double> realOf(const json& v) {
 }
 
 }  // namespace
+
+std::optional<json> parseSaveFileText(std::string_view text) {
+    try {
+        return tavra::base::parseBoundedJson(text, {.discardTooDeep = true});
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
 
 json encodeSavedValue(const Value& value) {
     json out = json::object();

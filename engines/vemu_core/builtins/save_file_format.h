@@ -4,8 +4,14 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "syntax/value.h"
+
+// The parsed text of a save file, or nothing when it is not JSON. An array
+// or object nested deeper than outside JSON may nest is not built: it reads
+// as a discarded value, so only the member holding it fails to decode.
+std::optional<nlohmann::json> parseSaveFileText(std::string_view text);
 
 // {"t": "s"|"i"|"r"|"a"|"d"|"v", "v": ...}; "v" is absent for void. A real
 // that is not finite becomes null.

@@ -1,14 +1,13 @@
 #include "host/dictionary_manager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <utility>
 
+#include "base/path_confinement.h"
+#include "base/regular_file.h"
 #include "host/dictionary_decoding.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
@@ -35,21 +34,6 @@ std::string_view fileNameOf(std::string_view path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
-
-// Closes a descriptor when the scope ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -106,7 +90,7 @@ bool DictionaryManager::load(const std::vector<DicEntry>& entries,
     size_t failed = 0;
     for (const DicEntry& entry : entries) {
         const std::string displayName(fileNameOf(entry.path));
-        std::string bytes = loadFile(entry.path);
+        std::string bytes = loadFile(entry.path, entry.path);
         if (bytes.empty()) {
             log("Failed to load file: " + displayName);
             ++failed;
@@ -183,7 +167,11 @@ bool DictionaryManager::dicLoad(const std::string& path, const std::string& char
     std::string fullPath = ghostRoot;
     if (!fullPath.empty() && fullPath.back() != '/') fullPath.push_back('/');
     fullPath += path;
-    std::string bytes = loadFile(fullPath);
+    // A script names the file, so it must lie inside the ghost folder once
+    // symbolic links are followed, like every file the built-ins touch.
+    const std::optional<std::string> physical =
+        confineResolvedPath(ghostRoot, fullPath, LinkPolicy::FollowAll);
+    std::string bytes = loadFile(fullPath, physical.value_or(std::string()));
     if (bytes.empty()) return false;
     const std::string text =
         decodeContent(std::move(bytes), charset.empty() ? "auto" : charset, path);
@@ -207,24 +195,16 @@ bool DictionaryManager::dicUnload(const std::string& path) {
     return true;
 }
 
-std::string DictionaryManager::loadFile(const std::string& path) const {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
+// Only a regular file is read: a device would be read without end (a link
+// to /dev/zero) and a FIFO would block the engine for good. Anything that is
+// not one fails like a file that does not open.
+std::string DictionaryManager::loadFile(const std::string& path, const std::string& opened) const {
+    std::optional<RegularFileReader> reader = RegularFileReader::open(opened);
+    if (!reader) {
         log("Failed to open file: " + path);
         return "";
     }
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return "";  // a directory, or a read error: nothing usable
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
+    return reader->readAll().value_or("");
 }
 
 std::string DictionaryManager::applyDirectives(std::string_view text) {

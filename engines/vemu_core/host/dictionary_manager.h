@@ -66,7 +66,9 @@ private:
     DefineList globalDefines;
     bool loadSucceeded = false;
 
-    std::string loadFile(const std::string& path) const;
+    // The bytes of the file at `opened`, reported by `path`; empty when it
+    // cannot be read.
+    std::string loadFile(const std::string& path, const std::string& opened) const;
     std::string applyDirectives(std::string_view text);
     bool parseDictionary(const std::string& text, const std::string& sourcePath);
 };

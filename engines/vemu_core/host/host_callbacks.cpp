@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "base/bounded_json.h"
 #include "host/line_channel.h"
 #include "host/vemu_core.h"
 
@@ -33,9 +34,11 @@ std::string VemuCore::requestHostOperation(const std::string& operation, const j
     channel->writeLine(line);
     const std::optional<std::string> answer = channel->readLine();
     if (!answer) return "{}";
+    // An answer that is not JSON, or nested too deep to be handled safely,
+    // is a refusal like no answer at all.
     try {
-        return json::parse(*answer).dump();
-    } catch (const json::exception&) {
+        return tavra::base::parseBoundedJson(*answer).dump();
+    } catch (const std::exception&) {
         return "{}";
     }
 }

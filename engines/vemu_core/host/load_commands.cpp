@@ -45,9 +45,8 @@ void VemuCore::handleLoad(const json& command, json& reply) {
             entries.push_back({ghostRoot + "/" + path, textField(element, "encoding")});
         }
     } else {
-        const json dics = command.value("dic", json::array());
-        for (const json& path : dics)
-            entries.push_back({ghostRoot + "/" + path.get<std::string>(), ""});
+        for (const std::string& path : command.value("dic", std::vector<std::string>()))
+            entries.push_back({ghostRoot + "/" + path, ""});
     }
 
     const bool ok = dictionaryManager.load(entries, encoding);

@@ -1,10 +1,11 @@
 #include "host/message_manager.h"
 
 #include <array>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <vector>
+
+#include "base/regular_file.h"
 
 namespace {
 
@@ -50,25 +51,13 @@ std::optional<std::string_view> sectionFor(std::string_view word) {
     return std::nullopt;
 }
 
-// Whole contents of a file, or nothing when it cannot be opened or read
-// (a directory opens on some systems but yields a read error).
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return std::nullopt;
-    std::string data;
-    std::vector<char> chunk(65536);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        data.append(chunk.data(), static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) return std::nullopt;
-    return data;
-}
-
 }  // namespace
 
 bool MessageManager::load(const std::string& path) {
-    const std::optional<std::string> text = readWholeFile(path);
+    // Only a regular file is read, and a path holding a zero byte names no
+    // file: the system would cut it there and open another one.
+    std::optional<RegularFileReader> reader = RegularFileReader::open(path);
+    const std::optional<std::string> text = reader ? reader->readAll() : std::nullopt;
     if (!text) {
         logLine("Failed to open message file: " + path);
         return false;

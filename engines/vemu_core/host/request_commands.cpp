@@ -60,15 +60,11 @@ void VemuCore::handlePluginRequest(const json& command, json& reply) {
 
 void VemuCore::handleRequest(const json& command, json& reply) {
     const std::string id = command.value("id", std::string());
-    std::vector<std::string> refs;
-    const json refList = command.value("ref", json::array());
-    for (const json& ref : refList)
-        refs.push_back(ref.get<std::string>());
+    // Read as the types they must have: anything else fails with the JSON
+    // library's type error.
+    const std::vector<std::string> refs = command.value("ref", std::vector<std::string>());
     const std::string method = command.value("method", std::string("GET"));
-    HeaderMap headers;
-    const json headerObject = command.value("headers", json::object());
-    for (const auto& item : headerObject.items())
-        headers[item.key()] = item.value().get<std::string>();
+    const HeaderMap headers = command.value("headers", HeaderMap());
 
     log("Executing request: method=" + method + ", id=" + id +
         ", refs=" + std::to_string(refs.size()));

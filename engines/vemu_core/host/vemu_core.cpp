@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "base/bounded_json.h"
+
 using nlohmann::json;
 
 namespace {
@@ -28,7 +30,7 @@ VemuCore::VemuCore(LineChannel* channel) : channel(channel) {
 std::string VemuCore::processCommand(const std::string& line) {
     json reply = json::object();
     try {
-        const json command = json::parse(line);
+        const json command = tavra::base::parseBoundedJson(line);
         const std::string cmd = command.value("cmd", std::string());
         if (cmd == "load") {
             handleLoad(command, reply);

@@ -189,7 +189,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
                 Value r = executeFunctionDecl(d);
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            result = joinDeclarationResults(kept, asArray);
+            if (!runOutOfTime()) result = joinDeclarationResults(kept, asArray);
         } else {
             result = executeFunctionDecl(selected.front());
         }

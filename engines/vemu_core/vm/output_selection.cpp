@@ -33,6 +33,13 @@ public:
 
     Value take() { return hasResult_ ? std::move(result_) : Value(); }
 
+    // Forgets the candidates and what was accumulated.
+    void drop() {
+        candidates_.clear();
+        result_ = Value();
+        hasResult_ = false;
+    }
+
 private:
     std::vector<Value> candidates_;
     Value result_;
@@ -43,10 +50,17 @@ private:
 
 Value VM::executeBlock(const AST::NodeList& statements) {
     SectionPicker sections;
+    const auto closeSection = [&] {
+        if (runOutOfTime()) {
+            sections.drop();
+        } else {
+            sections.close();
+        }
+    };
     for (const AST::NodePtr& statement : statements) {
         if (!statement) continue;
         if (statement->kind == NodeType::COMBINE) {
-            sections.close();
+            closeSection();
             continue;
         }
         if (statement->kind == NodeType::RETURN) {
@@ -55,7 +69,7 @@ Value VM::executeBlock(const AST::NodeList& statements) {
                 Value v = evaluate(ret.value.get());
                 if (!v.isVoid()) sections.add(std::move(v));
             }
-            sections.close();
+            closeSection();
             throw ReturnException{sections.take()};
         }
         if (isOutputSuppressedNode(statement.get())) {
@@ -65,7 +79,7 @@ Value VM::executeBlock(const AST::NodeList& statements) {
         Value v = evaluate(statement.get());
         if (!v.isVoid()) sections.add(std::move(v));
     }
-    sections.close();
+    closeSection();
     return sections.take();
 }
 
@@ -98,6 +112,7 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
             if (statement && statement->kind == NodeType::PARALLEL) {
                 const auto& parallel = static_cast<const AST::ParallelNode&>(*statement);
                 Value v = evaluate(parallel.expression.get());
+                if (runOutOfTime()) break;
                 if (!v.isVoid()) vm_internal::appendFlattened(items, std::move(v));
                 continue;
             }
@@ -107,6 +122,7 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
             }
             Value v = evaluate(statement.get());
             if (v.isVoid()) continue;
+            if (runOutOfTime()) break;
             if (asArray) {
                 vm_internal::appendFlattened(items, std::move(v));
             } else {
@@ -117,6 +133,7 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
         items.clear();
         items.push_back(std::move(r.value));
     }
+    if (runOutOfTime()) items.clear();
     lastOutputCount = static_cast<int32_t>(items.size());
     if (asArray) return Value(std::move(items));
     std::string joined;

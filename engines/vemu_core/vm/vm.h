@@ -224,6 +224,10 @@ private:
     Operand evaluateOperand(const AST::Node* node, bool laterSideEffectFree);
     bool isSideEffectFree(const AST::Node* node, int depth = 0) const;
     bool timeLimitExceeded() const;
+    // The time limit is over for the run in progress: results built before
+    // it are then dropped rather than merged or joined, so that a run ends
+    // soon after the limit however much it had built.
+    bool runOutOfTime() const { return callDepth > 0 && timeLimitExceeded(); }
     bool checkTimeLimit();
     bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/standard_error_capture.h"
 #include "support/vemu_plugin_fixture.h"
 
 namespace {
@@ -179,6 +180,32 @@ TEST_F(VemuPluginLoad, AdapterJsonIsReadAsAStreamWithoutComments) {
     EXPECT_FALSE(load());
     std::filesystem::remove(bundle.resources() / "adapter.json");
     EXPECT_FALSE(load());
+}
+
+// However the file is shaped, a bad adapter.json ends in the load-failed
+// line and a load result of 0, never in the end of the host process: a value
+// nested far deeper than any configuration needs is refused whole.
+TEST_F(VemuPluginLoad, AnAdapterJsonNestedTooDeepFailsTheLoad) {
+    const std::string settings = TemporaryBundle::defaultSettings().dump();
+    for (const std::size_t depth :
+         {std::size_t{100000}, std::size_t{1000000}, std::size_t{10000000}}) {
+        SCOPED_TRACE(depth);
+        // The deep value sits inside the load object, which the plug-in copies.
+        std::string text = settings;
+        text.insert(text.find("\"load\":{") + 8,
+                    "\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
+        bundle.writeResource("adapter.json", text);
+        StandardErrorCapture capture;
+        EXPECT_FALSE(load());
+        EXPECT_EQ(capture.finish(), "[TavraVemuPlugin] load failed: JSON nesting too deep\n");
+        EXPECT_FALSE(std::filesystem::exists(bundle.ghost() / "engine.pids"));
+    }
+    // Nesting that a configuration may need still loads.
+    std::string text = settings;
+    text.insert(text.find("\"load\":{") + 8,
+                "\"deep\":" + std::string(100, '[') + std::string(100, ']') + ",");
+    bundle.writeResource("adapter.json", text);
+    EXPECT_TRUE(load());
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ std::string libraryError(const std::string& line, const char* field = nullptr) {
     return "<no error>";
 }
 
+std::string typeError(const std::string& text) {
+    return json::type_error::create(302, text, nullptr).what();
+}
+
 constexpr const char* kUnknown = R"({"error":"unknown command","ok":false,"status":400})";
 
 struct Case {
@@ -73,6 +77,24 @@ TEST(CommandErrorsE2E, EveryLineGetsExactlyItsReply) {
          failureReply(libraryError(R"({"x":1})", "x"))},
         {"header value not text", R"({"cmd":"request","id":"x","headers":{"A":1}})",
          failureReply(libraryError(R"({"x":1})", "x"))},
+        {"ref given as text", R"({"cmd":"request","id":"x","ref":"x"})",
+         failureReply(typeError("type must be array, but is string"))},
+        {"ref given as an object", R"({"cmd":"request","id":"x","ref":{}})",
+         failureReply(typeError("type must be array, but is object"))},
+        {"headers given as text", R"({"cmd":"request","id":"x","headers":"x"})",
+         failureReply(typeError("type must be object, but is string"))},
+        {"headers given as an array", R"({"cmd":"request","id":"x","headers":[]})",
+         failureReply(typeError("type must be object, but is array"))},
+        {"dic given as text", R"({"cmd":"load","dic":"x"})",
+         failureReply(typeError("type must be array, but is string"))},
+        {"zero byte after the value", std::string("{\"cmd\":\"get_loaded_dics\"}\0x", 27),
+         failureReply("[json.exception.parse_error.101] parse error at line 1, column 26: "
+                      "syntax error while parsing value - invalid literal; last read: "
+                      "'\"get_loaded_dics\"}<U+0000>'; expected end of input")},
+        {"zero byte alone after the value", std::string("{\"cmd\":\"unload\"}\0", 17),
+         failureReply("[json.exception.parse_error.101] parse error at line 1, column 17: "
+                      "syntax error while parsing value - invalid literal; last read: "
+                      "'\"unload\"}<U+0000>'; expected end of input")},
     };
     EngineSession s;
     for (const Case& c : cases)
@@ -101,6 +123,20 @@ TEST(CommandErrorsE2E, ScriptBuiltInvalidUtf8StillGivesOneReplyLine) {
     EXPECT_NE(s.stderrText().find("[DictionaryManager] ERROR: raw.dic: encoding detection failed "
                                   "(not UTF-8, CP932 conversion failed); loading raw bytes\n"),
               std::string::npos);
+}
+
+// A path holding a zero byte names no file: the system would cut it there
+// and open another one.
+TEST(CommandErrorsE2E, AMessagePathHoldingAZeroByteIsRefused) {
+    EngineSession s;
+    const std::string file = s.writeGhostFile("messages.txt", "!!!msgj\n* 1 : hello\n");
+    const std::string refused =
+        R"({"error":"failed to load message file","ok":false,"status":500})";
+    EXPECT_EQ(
+        s.send({{"cmd", "load_messages"}, {"message_path", file + std::string(1, '\0') + "x"}}),
+        refused);
+    EXPECT_EQ(s.send({{"cmd", "load_messages"}, {"message_path", file}}),
+              R"({"ok":true,"status":200})");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "host/dictionary_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "vemu_process.h"
 
@@ -89,6 +92,56 @@ TEST_F(DictionaryManagerTest, DicLoadAddsAFileUnderTheGhostRootWithTheLoadsGloba
     EXPECT_EQ(manager.getLoadedDicFiles(),
               (std::vector<std::string>{dir.path() + "/main.dic", dir.path() + "/sub/extra.dic",
                                         dir.path() + "/sub/cp932.dic"}));
+}
+
+// A script names the file, so DICLOAD reads only a regular file that lies in
+// the ghost folder once links are followed; anything else fails the way a
+// missing file does, before a byte of it is read.
+TEST_F(DictionaryManagerTest, DicLoadKeepsToRegularFilesInsideTheGhostFolder) {
+    const std::string ghost = dir.path() + "/ghost";
+    write("outside/evil.dic", "Evil {\n    \"escaped\"\n}\n");
+    write("ghost/main.dic", "Main {\n    \"main\"\n}\n");
+    write("ghost/sub/inner.dic", "Inner {\n    \"inner\"\n}\n");
+    namespace fs = std::filesystem;
+    fs::create_symlink("../outside/evil.dic", ghost + "/evil.dic");
+    fs::create_symlink(dir.path() + "/outside", ghost + "/outdir");
+    fs::create_symlink("/dev/zero", ghost + "/zero.dic");
+    fs::create_symlink("sub/inner.dic", ghost + "/inner.dic");
+    ASSERT_EQ(::mkfifo((ghost + "/fifo.dic").c_str(), 0600), 0);
+    fs::create_directory(ghost + "/folder.dic");
+    manager.setGhostRoot(ghost);
+    ASSERT_TRUE(manager.load({ghost + "/main.dic"}, "auto"));
+
+    for (const char* refused :
+         {"evil.dic", "outdir/evil.dic", "zero.dic", "fifo.dic", "folder.dic", "missing.dic"}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(manager.dicLoad(refused, "")) << refused;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "[DictionaryManager] Failed to open file: " + ghost + "/" + refused + "\n");
+    }
+    EXPECT_FALSE(manager.hasFunction("Evil"));
+    // A link that stays inside the folder is followed.
+    EXPECT_TRUE(manager.dicLoad("inner.dic", ""));
+    EXPECT_EQ(call("Inner"), "inner");
+    EXPECT_EQ(manager.getLoadedDicFiles(),
+              (std::vector<std::string>{ghost + "/main.dic", ghost + "/inner.dic"}));
+}
+
+// The load command's files are named by the parent, wherever they lie, but
+// only regular files are read: a device or a FIFO fails like a missing file.
+TEST_F(DictionaryManagerTest, ALoadReadsOnlyRegularFiles) {
+    write("main.dic", "Main {\n    \"main\"\n}\n");
+    ASSERT_EQ(::mkfifo((dir.path() + "/fifo.dic").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path() + "/zero.dic");
+    const std::vector<std::string> paths = {dir.path() + "/fifo.dic", dir.path() + "/zero.dic",
+                                            dir.path() + "/main.dic"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(manager.load(paths, "auto"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Failed to open file: " + paths[0] + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed to open file: " + paths[1] + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Loaded 1/3 dictionaries"), std::string::npos) << log;
+    EXPECT_EQ(manager.getLoadedDicFiles(), (std::vector<std::string>{paths[2]}));
 }
 
 TEST_F(DictionaryManagerTest, DicUnloadRemovesOnlyTheFileItUnloaded) {

@@ -95,3 +95,64 @@ TEST_F(TimeLimitTest, WhileAndForeachLoopsEndToo) {
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(countLines(log, kTimeout), 1u);
 }
+
+// A doubling recursion: every leaf moves the clock by 200 ms, so the limit
+// passes after 600 of its 1024 leaves. What was built before the limit must
+// not be merged or joined on the way out, whatever form collects it.
+TEST_F(TimeLimitTest, ResultsBuiltBeforeTheLimitAreNotMergedAfterIt) {
+    load(R"dic(
+        leaf {
+            TICK(200)
+            "x"
+        }
+        down {
+            _n = _argv[0] - 1
+            if _n < 0 {
+                leaf()
+            }
+            elseif form == "collect" {
+                collect(_n)
+            }
+            elseif form == "chain" {
+                chain(_n)
+            }
+            elseif form == "overloaded" {
+                overloaded(_n)
+            }
+            else {
+                sections(_n)
+            }
+        }
+        collect : array {
+            down(_argv[0])
+            down(_argv[0])
+        }
+        chain : sequential {
+            down(_argv[0])
+            down(_argv[0])
+        }
+        overloaded : array {
+            down(_argv[0])
+        }
+        overloaded {
+            down(_argv[0])
+        }
+        sections {
+            down(_argv[0])
+            --
+            down(_argv[0])
+        }
+    )dic");
+    vm.setMaxFunctionDepth(100);
+    for (const char* name : {"collect", "chain", "overloaded", "sections"}) {
+        SCOPED_TRACE(name);
+        vm.setVariable("form", Value(name));
+        ticks = 0;
+        std::string log;
+        const Value result = callLogged(name, log, {Value(int64_t{10})});
+        EXPECT_EQ(ticks, 601);
+        EXPECT_GE(countLines(log, kTimeout), 1u);
+        const std::string form = describe(result);
+        EXPECT_TRUE(form == "v" || form == "[]" || form == "s:") << form.substr(0, 80);
+    }
+}

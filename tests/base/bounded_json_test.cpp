@@ -1,0 +1,151 @@
+#include "base/bounded_json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using tavra::base::JsonNestingError;
+using tavra::base::JsonReadRules;
+using tavra::base::kMaxJsonNesting;
+using tavra::base::parseBoundedJson;
+
+std::string nestedArrays(size_t depth, const std::string& inside = "") {
+    return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+// What the JSON library itself makes of the text: the value's compact text
+// or the error message.
+std::string libraryOutcome(const std::string& text) {
+    try {
+        return json::parse(text).dump();
+    } catch (const json::exception& e) {
+        return e.what();
+    }
+}
+
+std::string boundedOutcome(const std::string& text) {
+    try {
+        return parseBoundedJson(text).dump();
+    } catch (const json::exception& e) {
+        return e.what();
+    }
+}
+
+TEST(BoundedJson, AgreesWithTheLibraryOnEveryTextWithoutZeroBytes) {
+    const std::vector<std::string> texts = {
+        R"({"cmd":"load","dic":["a","b"],"n":-1,"u":18446744073709551615,"r":1.5e3})",
+        R"({"a":1,"a":2})",
+        R"([null,true,false,"\u00e9\ud83d\ude00",{}])",
+        "\xEF\xBB\xBF{}",
+        "  {\"x\":[1,[2,[3]]]}\r",
+        "",
+        "   \t",
+        "hello",
+        R"({"cmd":"load")",
+        R"({} x)",
+        R"({"a":1,})",
+        "{\"cmd\":\"\xC3\"}",
+        "\xFF\xFE{",
+        "42",
+        "1e999",
+        R"("unterminated)",
+        "/* comment */ {}",
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(boundedOutcome(text), libraryOutcome(text)) << text;
+}
+
+TEST(BoundedJson, AZeroByteOutsideAStringIsAnInvalidCharacter) {
+    const std::vector<std::string> texts = {
+        std::string("{}\0", 3), std::string("{\"cmd\":\"unload\"}\0{\"x\":1}", 25),
+        std::string("42\0", 3), std::string("{\"a\":\0}", 7),
+        std::string("\0", 1),
+    };
+    for (const std::string& text : texts) {
+        EXPECT_THROW(parseBoundedJson(text), json::parse_error) << json(text).dump();
+    }
+    try {
+        parseBoundedJson(std::string("{} \0", 4));
+        FAIL() << "accepted";
+    } catch (const json::parse_error& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "invalid literal; last read: '{} <U+0000>'; expected end of input"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(BoundedJson, AZeroByteInsideAStringIsAnUnescapedControlCharacter) {
+    const std::string text("{\"a\":\"x\0\"}", 10);
+    EXPECT_EQ(boundedOutcome(text), libraryOutcome(text));
+    EXPECT_NE(boundedOutcome(text).find("U+0000 (NUL) must be escaped"), std::string::npos);
+    // Escapes and quotes inside strings do not confuse where a string ends.
+    const std::string escaped = R"({"a":"q\"\\","b":"\u0000"})";
+    EXPECT_EQ(boundedOutcome(escaped), libraryOutcome(escaped));
+}
+
+TEST(BoundedJson, TrailingTextIsIgnoredOnlyWhenAllowed) {
+    const JsonReadRules stream{.allowTrailingText = true};
+    EXPECT_EQ(parseBoundedJson("{\"a\":1} trailing [[[", stream), json({{"a", 1}}));
+    EXPECT_EQ(parseBoundedJson(std::string("{\"a\":1}\0x", 9), stream), json({{"a", 1}}));
+    EXPECT_THROW(parseBoundedJson("{\"a\":1} trailing"), json::parse_error);
+    EXPECT_THROW(parseBoundedJson("", stream), json::parse_error);
+}
+
+TEST(BoundedJson, NestingUpToTheLimitIsAccepted) {
+    json value = parseBoundedJson(nestedArrays(kMaxJsonNesting, "1"));
+    for (size_t level = 0; level < kMaxJsonNesting; ++level) {
+        ASSERT_TRUE(value.is_array());
+        ASSERT_EQ(value.size(), 1u);
+        json inner = std::move(value[0]);
+        value = std::move(inner);
+    }
+    EXPECT_EQ(value, json(1));
+    // The object and the array inside it count as two levels.
+    const std::string mixed = std::string(kMaxJsonNesting - 2, '[') + "{\"k\":[]}" +
+                              std::string(kMaxJsonNesting - 2, ']');
+    EXPECT_NO_THROW(parseBoundedJson(mixed));
+    EXPECT_THROW(parseBoundedJson("[" + mixed + "]"), JsonNestingError);
+}
+
+TEST(BoundedJson, DeeperNestingIsRefusedAtAnySize) {
+    EXPECT_THROW(parseBoundedJson(nestedArrays(kMaxJsonNesting + 1)), JsonNestingError);
+    for (size_t depth : {size_t{100000}, size_t{1000000}, size_t{10000000}}) {
+        EXPECT_THROW(parseBoundedJson(nestedArrays(depth)), JsonNestingError) << depth;
+        const std::string objects = "{\"ref\":" + std::string(depth, '[');
+        EXPECT_THROW(parseBoundedJson(objects), JsonNestingError) << depth;
+    }
+}
+
+TEST(BoundedJson, ATooDeepPartCanBeDiscardedAloneAndTheRestKept) {
+    const JsonReadRules discard{.discardTooDeep = true};
+    for (size_t depth : {kMaxJsonNesting, size_t{100000}, size_t{1000000}, size_t{10000000}}) {
+        const std::string text =
+            "{\"a\":{\"t\":\"s\",\"v\":\"x\"},\"deep\":" + nestedArrays(depth, "{\"k\":1}") +
+            ",\"z\":[1,2]}";
+        const json value = parseBoundedJson(text, discard);
+        ASSERT_TRUE(value.is_object()) << depth;
+        EXPECT_EQ(value.at("a"), json({{"t", "s"}, {"v", "x"}}));
+        EXPECT_EQ(value.at("z"), json({1, 2}));
+        const json* level = &value.at("deep");
+        size_t built = 1;
+        while (level->is_array()) {
+            level = &level->at(0);
+            ++built;
+        }
+        EXPECT_TRUE(level->is_discarded()) << depth;
+        EXPECT_EQ(built, kMaxJsonNesting) << depth;
+    }
+}
+
+TEST(BoundedJson, ErrorsInsideADiscardedPartStillFailTheText) {
+    const JsonReadRules discard{.discardTooDeep = true};
+    EXPECT_THROW(parseBoundedJson(std::string(kMaxJsonNesting + 5, '[') + "x", discard),
+                 json::parse_error);
+}
+
+}  // namespace
