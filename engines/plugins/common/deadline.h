@@ -19,4 +19,11 @@ private:
     Clock::time_point at_;
 };
 
+// How long each kind of exchange with an engine child may take.
+struct Deadlines {
+    std::chrono::milliseconds load{60'000};
+    std::chrono::milliseconds request{20'000};
+    std::chrono::milliseconds unload{10'000};
+};
+
 }  // namespace tavra::plugins

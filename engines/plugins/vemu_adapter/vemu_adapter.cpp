@@ -3,15 +3,13 @@
 // one AdapterSession per process, guarded by one mutex that every export
 // holds for its whole run.
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "vemu_adapter/adapter_session.h"
 #include "base/module_path.h"
+#include "common/plugin_exports.h"
 #include "vemu_adapter/status_response.h"
-
-#define TAVRA_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
@@ -25,18 +23,9 @@ std::string responseBuffer;
 
 }  // namespace
 
-// The host hands over the path buffer, which is released unread: the plug-in
-// finds its Resources folder from its own file.
 TAVRA_EXPORT int plugin_loadu(char* path, long length) {
     static_cast<void>(length);
-    std::free(path);
-    std::lock_guard<std::mutex> lock(guard);
-    try {
-        return session.load() ? 1 : 0;
-    } catch (...) {
-        session.stop();
-        return 0;
-    }
+    return tavra::plugins::loadExport(path, guard, session);
 }
 
 // The response stays owned by the plug-in and valid until the next request.
@@ -54,9 +43,5 @@ TAVRA_EXPORT const char* plugin_request(const char* request, long length, long* 
 
 TAVRA_EXPORT void plugin_unload() {
     std::lock_guard<std::mutex> lock(guard);
-    try {
-        session.unload();
-    } catch (...) {
-        session.stop();
-    }
+    tavra::plugins::unloadExport(session);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 
+#include "common/deadline.h"
 #include "common/exchange_profile.h"
 #include "base/canonical_confinement.h"
 
@@ -23,11 +23,7 @@ inline constexpr plugins::ExchangeProfile kExchangeProfile{kMessageLimit,
 inline constexpr base::ConfinementRules kPackageRules{false, "absolute package path",
                                                          "package path escapes resources"};
 
-// How long each kind of exchange with the engine may take.
-struct Deadlines {
-    std::chrono::milliseconds load{60'000};
-    std::chrono::milliseconds request{20'000};
-    std::chrono::milliseconds unload{10'000};
-};
+// How long each kind of exchange with the child may take.
+using Deadlines = plugins::Deadlines;
 
 }  // namespace tavra::vemu_adapter

@@ -6,8 +6,7 @@
 
 namespace tavra::testing {
 
-TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary,
-                                 const std::filesystem::path& engineProgram)
+TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary)
     : libraryFolder_(builtLibrary.parent_path().filename()), libraryName_(builtLibrary.filename()) {
     // <bundle>/Contents/<folder>/<library>: the library keeps its place in
     // the tree; Resources is laid out by the test (the built one may hold
@@ -17,6 +16,12 @@ TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary,
     bundle_ = root_.path() / builtBundle.filename();
     std::filesystem::create_directories(bundle_ / "Contents" / libraryFolder.filename());
     std::filesystem::copy_file(builtLibrary, library());
+    std::filesystem::create_directories(resources());
+}
+
+TemporaryBundle::TemporaryBundle(const std::filesystem::path& builtLibrary,
+                                 const std::filesystem::path& engineProgram)
+    : TemporaryBundle(builtLibrary) {
     std::filesystem::create_directories(ghost());
     placeProgram(engineProgram, "engine");
     writeResource("ghost/main.dic", "main\n{\n}\n");

@@ -16,6 +16,8 @@ namespace tavra::testing {
 // object goes.
 class TemporaryBundle {
 public:
+    // Only the library, beside an empty Resources folder.
+    explicit TemporaryBundle(const std::filesystem::path& builtLibrary);
     TemporaryBundle(const std::filesystem::path& builtLibrary,
                     const std::filesystem::path& engineProgram);
     TemporaryBundle(const TemporaryBundle&) = delete;
