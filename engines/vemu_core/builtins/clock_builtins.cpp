@@ -6,6 +6,7 @@
 #include <string>
 
 #include "builtins/builtin_args.h"
+#include "builtins/builtin_table.h"
 #include "builtins/registry.h"
 
 namespace {
@@ -51,10 +52,10 @@ Value getEnv(const BuiltinArgs& args) {
 }  // namespace
 
 void registerClockBuiltins(VM& vm) {
-    registerBuiltinTable(vm, {
-                                 {"GETTIME", getTime},
-                                 {"GETTICKCOUNT", getTickCount},
-                                 {"GETSECCOUNT", getSecCount},
-                                 {"GETENV", getEnv},
-                             });
+    registerPlainBuiltins(vm, {
+                                  {"GETTIME", getTime},
+                                  {"GETTICKCOUNT", getTickCount},
+                                  {"GETSECCOUNT", getSecCount},
+                                  {"GETENV", getEnv},
+                              });
 }

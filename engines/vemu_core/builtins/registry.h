@@ -3,9 +3,7 @@
 // runs every family, then the aliases and the valueex0..valueex15 names.
 #pragma once
 
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "vm/vm.h"
 
@@ -20,14 +18,6 @@ void registerBuiltin(VM& vm, const std::string& name, BuiltinFunction function);
 // that the two behave exactly alike. Nothing happens while `target` is not
 // registered.
 void registerAlias(VM& vm, const std::string& alias, const std::string& target);
-
-// A family's table of names and bodies that need nothing but their arguments.
-using PlainBuiltinBody = Value (*)(const std::vector<Value>&);
-inline void registerBuiltinTable(
-    VM& vm, std::initializer_list<std::pair<const char*, PlainBuiltinBody>> table) {
-    for (const auto& [name, body] : table)
-        registerBuiltin(vm, name, body);
-}
 
 // Families of built-ins. Adding a family is one file defining its function,
 // its declaration here and its call in registerAllBuiltins.
