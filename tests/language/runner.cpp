@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "vemu_process.h"
+#include "support/vemu_process.h"
 
 namespace {
 

@@ -40,9 +40,9 @@ std::string numericLimit(std::string_view digits, uint64_t cap) {
     return n > cap ? std::to_string(cap) : std::string(digits);
 }
 
-// The parts of a conversion specification between "%" and the conversion
+// The parts of a conversion directive between "%" and the conversion
 // character.
-struct Specification {
+struct Directive {
     std::string_view flags;
     std::string_view width;
     bool hasPrecision = false;
@@ -64,11 +64,11 @@ struct Specification {
 };
 
 // Appends what snprintf wrote into the fixed buffer. A zero byte (from %c
-// of 0) contributes nothing; a rejected specification contributes nothing.
+// of 0) contributes nothing; a rejected directive contributes nothing.
 template <typename T>
-void appendNumeric(std::string& out, const std::string& spec, T value) {
+void appendNumeric(std::string& out, const std::string& directive, T value) {
     char buffer[kNumericBufferSize] = {};
-    const int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    const int length = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (length < 0) return;
     const size_t written = std::min(static_cast<size_t>(length), sizeof buffer - 1);
     for (size_t i = 0; i < written; ++i) {
@@ -77,15 +77,15 @@ void appendNumeric(std::string& out, const std::string& spec, T value) {
 }
 
 // A text conversion is sized first, so it is never cut.
-void appendText(std::string& out, const std::string& spec, const std::string& text) {
+void appendText(std::string& out, const std::string& directive, const std::string& text) {
     const char* cText = text.c_str();
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), cText);
+    const int length = std::snprintf(nullptr, 0, directive.c_str(), cText);
     if (length < 0) {
         out += text;
         return;
     }
     std::string formatted(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(formatted.data(), formatted.size(), spec.c_str(), cText);
+    std::snprintf(formatted.data(), formatted.size(), directive.c_str(), cText);
     formatted.resize(static_cast<size_t>(length));
     out += formatted;
 }
@@ -110,8 +110,8 @@ std::string formatPrintf(std::string_view format, const std::vector<Value>& args
             i += 2;
             continue;
         }
-        // The specification: flags, width, then "." and a precision.
-        Specification parts;
+        // The directive: flags, width, then "." and a precision.
+        Directive parts;
         size_t j = i + 1;
         const auto run = [&](auto accepts) {
             const size_t from = j;
@@ -131,28 +131,28 @@ std::string formatPrintf(std::string_view format, const std::vector<Value>& args
             break;
         }
         const char conversion = format[j];
-        std::string spec = conversion == 's' ? parts.text() : parts.numericText();
+        std::string directive = conversion == 's' ? parts.text() : parts.numericText();
         const Value* value = argIndex < args.size() ? &args[argIndex] : nullptr;
         switch (conversion) {
             case 'd':
             case 'i':
-                spec += "lld";
-                appendNumeric(out, spec, static_cast<long long>(value ? value->asInt() : 0));
+                directive += "lld";
+                appendNumeric(out, directive, static_cast<long long>(value ? value->asInt() : 0));
                 break;
             case 'o':
             case 'u':
             case 'x':
             case 'X':
                 // The 32-bit form sign-extended, printed as 64 bits unsigned.
-                spec += "ll";
-                spec += conversion;
-                appendNumeric(out, spec,
+                directive += "ll";
+                directive += conversion;
+                appendNumeric(out, directive,
                               static_cast<unsigned long long>(
                                   static_cast<int64_t>(value ? value->asInt() : 0)));
                 break;
             case 'c':
-                spec += 'c';
-                appendNumeric(out, spec, static_cast<int>(value ? value->asInt() : 0));
+                directive += 'c';
+                appendNumeric(out, directive, static_cast<int>(value ? value->asInt() : 0));
                 break;
             case 'e':
             case 'E':
@@ -160,12 +160,12 @@ std::string formatPrintf(std::string_view format, const std::vector<Value>& args
             case 'F':
             case 'g':
             case 'G':
-                spec += conversion;
-                appendNumeric(out, spec, value ? value->asReal() : 0.0);
+                directive += conversion;
+                appendNumeric(out, directive, value ? value->asReal() : 0.0);
                 break;
             case 's':
-                spec += 's';
-                appendText(out, spec, value ? value->asString() : std::string());
+                directive += 's';
+                appendText(out, directive, value ? value->asString() : std::string());
                 break;
             default:
                 // Not a conversion of this engine: copied as written.

@@ -64,6 +64,12 @@ void registerAllBuiltins(VM& vm) {
     registerArrayBuiltins(vm);
     registerHashBuiltins(vm);
     registerTextMiscBuiltins(vm);
+    registerEvaluationBuiltins(vm);
+    registerClockBuiltins(vm);
+    registerIntrospectionBuiltins(vm);
+    registerErrorStateBuiltins(vm);
+    registerGlobalDefineBuiltins(vm);
+    registerJsonBuiltins(vm);
 
     for (const Alias& a : kAliases)
         registerAlias(vm, a.alias, a.target);

@@ -241,6 +241,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
             anyNonoverload = anyNonoverload || d.nonoverload;
         // A break or continue that leaves a declaration ends the call with void.
         if (selected.size() > 1 && !anyNonoverload) {
+            // Read before the declarations run, which may rewrite it.
+            const bool asArray = vm_internal::hasOptionWord(optionsOf(selected.front()), "array");
             std::vector<Value> kept;
             bool broken = false;
             for (const FunctionDecl& d : selected) {
@@ -251,10 +253,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
                 }
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            if (!broken && !runOutOfTime()) {
-                result = joinDeclarationResults(
-                    kept, vm_internal::hasOptionWord(optionsOf(selected.front()), "array"));
-            }
+            if (!broken && !runOutOfTime()) result = joinDeclarationResults(kept, asArray);
         } else {
             result = runFunctionDecl(selected.front());
             if (takeLoopExit()) result = Value();

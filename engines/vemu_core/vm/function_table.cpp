@@ -118,3 +118,24 @@ void VM::setMaxFunctionDepth(int32_t n) {
         functionDepthLimit = n;
     }
 }
+
+std::optional<VM::FunctionInfo> VM::functionInfo(const std::string& name) const {
+    const auto it = functions.find(name);
+    if (it == functions.end() || it->second.empty()) return std::nullopt;
+    const FunctionDecl& first = it->second.front();
+    FunctionInfo info;
+    info.options = first.node ? first.node->options : std::string();
+    info.enabledCount = static_cast<int32_t>(std::count_if(
+        it->second.begin(), it->second.end(), [](const FunctionDecl& d) { return d.enabled; }));
+    info.sourceId = first.sourceId;
+    return info;
+}
+
+std::vector<std::string> VM::enabledFunctionNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, list] : functions) {
+        if (std::any_of(list.begin(), list.end(), [](const FunctionDecl& d) { return d.enabled; }))
+            names.push_back(name);
+    }
+    return names;
+}

@@ -5,6 +5,7 @@
 
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
+#include "vm/quoted_closing.h"
 #include "vm/vm.h"
 
 namespace {
@@ -30,26 +31,6 @@ size_t closingParenthesis(const std::string& text, size_t from) {
         if (text[i] == '(') {
             ++depth;
         } else if (text[i] == ')' && --depth == 0) {
-            return i;
-        }
-    }
-    return std::string::npos;
-}
-
-// Position of the "]" closing the "[" before `from`, or npos. Brackets inside
-// single or double quotes do not count.
-size_t closingBracket(const std::string& text, size_t from) {
-    int depth = 1;
-    char quote = 0;
-    for (size_t i = from; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '[') {
-            ++depth;
-        } else if (c == ']' && --depth == 0) {
             return i;
         }
     }
@@ -136,7 +117,7 @@ std::string VM::interpolateString(const std::string& text) {
             pos = close + 1;
             continue;
         }
-        const size_t close = closingBracket(text, at + 2);
+        const size_t close = findQuotedClosing(text, at + 2, '[', ']');
         if (close == std::string::npos) {
             result.append(text, at, std::string::npos);
             break;

@@ -107,8 +107,11 @@ Value VM::runFunctionDecl(const FunctionDecl& decl) {
     if (!decl.node) return Value();
     // The tree stays alive through `decl` even if the table changes meanwhile.
     const std::shared_ptr<AST::FunctionNode> node = decl.node;
+    // The option words are read before the body runs: a body that rewrites
+    // its own options (FUNCDECL_WRITE) changes later calls, not this one.
     const bool asArray = vm_internal::hasOptionWord(node->options, "array");
     const bool sequential = vm_internal::hasOptionWord(node->options, "sequential");
+    const bool voidResult = vm_internal::hasOptionWord(node->options, "void");
 
     if (!asArray && !sequential) {
         Value result;
@@ -123,7 +126,7 @@ Value VM::runFunctionDecl(const FunctionDecl& decl) {
         } else if (flow_ != Flow::Normal) {
             return Value();
         }
-        if (vm_internal::hasOptionWord(node->options, "void")) result = Value();
+        if (voidResult) result = Value();
         lastOutputCount = 1;
         return result;
     }

@@ -4,6 +4,7 @@
 // work with or without a registrar.
 #include "vm/builtin_registrar.h"
 #include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 namespace {
 BuiltinRegistrar installedRegistrar = nullptr;
@@ -15,4 +16,12 @@ void setBuiltinRegistrar(BuiltinRegistrar registrar) {
 
 void VM::registerBuiltins() {
     if (installedRegistrar != nullptr) installedRegistrar(*this);
+}
+
+bool VM::hasBuiltin(const std::string& name) const {
+    return builtins.count(name) != 0;
+}
+
+std::vector<std::string> VM::builtinNames() const {
+    return vm_internal::keysOf(builtins);
 }

@@ -1,5 +1,6 @@
 // Variables, their scope and their pseudo-array delimiters.
 #include "vm/vm.h"
+#include "vm/vm_internal.h"
 
 #include <utility>
 
@@ -91,4 +92,17 @@ void VM::setVariableDelimiter(const std::string& name, const std::string& delimi
     } else {
         delimiters[name] = delimiter;
     }
+}
+
+bool VM::hasGlobal(const std::string& name) const {
+    return globals.count(name) != 0;
+}
+
+bool VM::eraseGlobal(const std::string& name) {
+    delimiters.erase(name);
+    return globals.erase(name) != 0;
+}
+
+std::vector<std::string> VM::globalNames() const {
+    return vm_internal::keysOf(globals);
 }

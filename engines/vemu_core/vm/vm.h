@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "syntax/ast.h"
@@ -135,6 +136,20 @@ public:
     bool funcDeclWrite(const std::string& name, const std::string& options);
     bool funcDeclErase(const std::string& name);
 
+    // What the introspection built-ins read of the function table.
+    struct FunctionInfo {
+        std::string options;  // of the first declaration
+        int32_t enabledCount = 0;
+        int32_t sourceId = 0;  // of the first declaration
+    };
+    // Nothing when the name has no declaration, enabled or not.
+    std::optional<FunctionInfo> functionInfo(const std::string& name) const;
+    // Names with at least one enabled declaration, in byte order.
+    std::vector<std::string> enabledFunctionNames() const;
+    bool hasBuiltin(const std::string& name) const;
+    // Every built-in name, in byte order.
+    std::vector<std::string> builtinNames() const;
+
     // Variables: a name beginning with "_" belongs to the innermost frame
     // while one exists; every other name is global.
     void setVariable(const std::string& name, Value value);
@@ -146,6 +161,24 @@ public:
     void setReferences(const std::vector<std::string>& refs);
     std::string variableDelimiter(const std::string& name) const;
     void setVariableDelimiter(const std::string& name, const std::string& delimiter);
+    // Globals only, whatever frames exist.
+    bool hasGlobal(const std::string& name) const;
+    // Forgets the global's delimiter, then the global; true when a global was removed.
+    bool eraseGlobal(const std::string& name);
+    // Global names in byte order.
+    std::vector<std::string> globalNames() const;
+
+    // The error log: lines appended with the failures that write it.
+    void appendErrorLog(std::string line);
+    // The lines joined by line feeds.
+    std::string errorLogText() const;
+    // Empties the log and resets the last-error number and text.
+    void clearErrorState();
+
+    // Global defines: name to replacement text, applied in byte order of names.
+    bool hasGlobalDefine(const std::string& name) const;
+    bool eraseGlobalDefine(const std::string& name);
+    std::vector<std::pair<std::string, std::string>> globalDefineList() const;
 
     // Settings handed over by the dictionary manager.
     void setCallback(VMCallback* cb) { callback = cb; }

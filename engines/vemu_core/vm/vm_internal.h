@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "syntax/ast.h"
 #include "syntax/value.h"
@@ -27,6 +28,16 @@ inline void appendFlattened(Value::Array& list, Value value) {
     } else {
         list.push_back(std::move(value));
     }
+}
+
+// The keys of a map, in its order.
+template <typename Map>
+std::vector<std::string> keysOf(const Map& map) {
+    std::vector<std::string> keys;
+    keys.reserve(map.size());
+    for (const auto& entry : map)
+        keys.push_back(entry.first);
+    return keys;
 }
 
 // The node as a plain variable, or null.

@@ -17,6 +17,9 @@ struct PluginExports {
     bool loadTakesPath = true;
 };
 
+// TavraZuril's: the bare names, the path taken over like the adapters do.
+inline constexpr PluginExports kNativeEntryNames{"loadu", "request", "unload", true};
+
 // A plug-in library loaded and called the way the host does it: dlopen'ed
 // from its bundle, the load export given a malloc'ed absolute path, the
 // request's response copied before the next call.
@@ -27,13 +30,13 @@ public:
     PluginLibrary(const PluginLibrary&) = delete;
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
-    // plugin_loadu with the given folder.
+    // The load export with the given folder.
     int load(const std::filesystem::path& folder);
 
-    // plugin_request; the response is copied out of the plug-in's buffer.
+    // The request export; the response is copied out of the plug-in's buffer.
     std::string request(std::string_view text);
 
-    // plugin_request with the raw arguments.
+    // The request export with the raw arguments.
     const char* requestRaw(const char* text, long length, long* outLength);
 
     void unload();

@@ -10,13 +10,12 @@
 namespace tavra::testing {
 
 // A copy of a built plug-in bundle's library in a fresh temporary folder, in
-// the same tree (<name>.plugin/Contents/<folder>/<library>), with an engine
-// program of the test's choice in its Resources folder (as "engine") and a
-// ghost folder holding one dictionary. Removed with everything in it when the
-// object goes.
+// the same tree (<name>.plugin/Contents/<folder>/<library>), with an empty
+// Resources folder, or, for an adapter plug-in, an engine program of the
+// test's choice in its Resources folder (as "engine") and a ghost folder
+// holding one dictionary. Removed with everything in it when the object goes.
 class TemporaryBundle {
 public:
-    // Only the library, beside an empty Resources folder.
     explicit TemporaryBundle(const std::filesystem::path& builtLibrary);
     TemporaryBundle(const std::filesystem::path& builtLibrary,
                     const std::filesystem::path& engineProgram);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../host/engine_session.h"
+#include "support/engine_session.h"
 #include "files_test_ghost.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // each gets exactly one reply line, and the engine goes on.
 #include <gtest/gtest.h>
 
-#include "engine_session.h"
+#include "support/engine_session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // files that fail, and #define across files.
 #include <gtest/gtest.h>
 
-#include "engine_session.h"
+#include "support/engine_session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "vemu_process.h"
+#include "support/vemu_process.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "host/line_channel.h"
 #include "host/vemu_core.h"
-#include "vemu_process.h"
+#include "support/vemu_process.h"
 
 namespace {
 

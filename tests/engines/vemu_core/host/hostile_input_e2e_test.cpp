@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_session.h"
+#include "support/engine_session.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The program around the engine core: its worker thread and its fallback.
 #include <gtest/gtest.h>
 
-#include "vemu_process.h"
+#include "support/vemu_process.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // rules for direct calls, numeric values and NOTIFY.
 #include <gtest/gtest.h>
 
-#include "engine_session.h"
+#include "support/engine_session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine_session.h"
+#include "support/engine_session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // get_loaded_dics, load_messages and unload, each reply compared whole.
 #include <gtest/gtest.h>
 
-#include "engine_session.h"
+#include "support/engine_session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vemu_process.h"
+#include "support/vemu_process.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "vemu_process.h"
+#include "support/vemu_process.h"
 
 namespace vemu_test {
 
