@@ -12,7 +12,62 @@ const Token& endToken() {
 }
 }  // namespace
 
-Parser::Parser(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
+Parser::Parser(std::vector<Token> tokens) : given(std::move(tokens)), passLimit(given.size()) {}
+
+Parser::Parser(Lexer source) : lexer(std::move(source)), passLimit(lexer->tokenBound()) {}
+
+void Parser::append(Token token) const {
+    const uint64_t index = windowBase + window.size();
+    const TokenType type = token.type;
+    window.push_back(Slot{std::move(token), kUnmatched});
+    // Brackets are matched as the tokens arrive, so the assignment
+    // lookahead finds any closing "]" without scanning again.
+    if (matchingDone) return;
+    if (type == TokenType::LBRACKET) {
+        openBrackets.push_back(index);
+    } else if (type == TokenType::RBRACKET && !openBrackets.empty()) {
+        const uint64_t open = openBrackets.back();
+        openBrackets.pop_back();
+        if (open >= windowBase) window[open - windowBase].closing = index;
+    } else if (type == TokenType::END_OF_INPUT) {
+        matchingDone = true;
+        openBrackets.clear();
+    }
+}
+
+bool Parser::fill(uint64_t index) const {
+    while (index - windowBase >= window.size()) {
+        if (sourceDone) return false;
+        if (lexer) {
+            Token token = lexer->next();
+            // The sequence ends with its one end-of-input token.
+            if (token.type == TokenType::END_OF_INPUT) {
+                sourceDone = true;
+                lexer.reset();
+            }
+            append(std::move(token));
+        } else if (givenNext < given.size()) {
+            append(std::move(given[givenNext++]));
+        } else {
+            sourceDone = true;
+            given = {};
+        }
+    }
+    return true;
+}
+
+const Token& Parser::tokenAt(uint64_t index) const {
+    if (index < windowBase || !fill(index)) return endToken();
+    return window[index - windowBase].token;
+}
+
+void Parser::releaseConsumed() {
+    constexpr uint64_t kKeptBehind = 2;
+    while (windowBase + kKeptBehind < pos && !window.empty()) {
+        window.pop_front();
+        ++windowBase;
+    }
+}
 
 Parser::DepthGuard::DepthGuard(Parser& parser) : parser(parser) {
     if (parser.depth >= kMaxDepth) throw parser.nestingError();
@@ -24,18 +79,20 @@ Parser::DepthGuard::~DepthGuard() {
 }
 
 const Token& Parser::current() const {
-    return pos < tokens.size() ? tokens[pos] : endToken();
+    return tokenAt(pos);
 }
 
 const Token& Parser::peek(int32_t offset) const {
     // Wrapping unsigned arithmetic: a position before the start becomes a
     // huge index and so reads as the end of input.
-    const uint64_t index = pos + static_cast<uint64_t>(static_cast<int64_t>(offset));
-    return index < tokens.size() ? tokens[index] : endToken();
+    // A position before the start reads as the end of input (and must not
+    // be taken for one far ahead, which would read the whole text).
+    if (offset < 0 && static_cast<uint64_t>(-static_cast<int64_t>(offset)) > pos) return endToken();
+    return tokenAt(pos + static_cast<uint64_t>(static_cast<int64_t>(offset)));
 }
 
 void Parser::advance() {
-    if (pos < tokens.size()) ++pos;
+    if (fill(pos)) ++pos;
 }
 
 bool Parser::check(TokenType type) const {
@@ -83,12 +140,12 @@ std::vector<std::shared_ptr<AST::FunctionNode>> Parser::parse() {
     std::vector<std::shared_ptr<AST::FunctionNode>> functions;
     // Every pass consumes at least one token, so valid input never reaches
     // this bound; it only guards against a parser fault.
-    const uint64_t passLimit = tokens.size();
     uint64_t passes = 0;
     skipNewlines();
     while (!check(TokenType::END_OF_INPUT)) {
         const uint64_t start = pos;
         if (auto function = parseFunction()) functions.push_back(std::move(function));
+        releaseConsumed();
         skipNewlines();
         if (pos == start) {
             log("[Parser::parse] WARNING: No progress at token " + describe(current()) +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "syntax/ast.h"
+#include "syntax/lexer.h"
 #include "syntax/token.h"
 
 // A text nested deeper than the parser follows ("Nesting too deep at line N").
@@ -26,6 +28,10 @@ public:
 class Parser {
 public:
     explicit Parser(std::vector<Token> tokens);
+    // Reads the tokens from the lexer as it goes, keeping only those of the
+    // function being parsed: a large dictionary never exists as one token
+    // sequence.
+    explicit Parser(Lexer lexer);
 
     // Every function definition, in source order.
     std::vector<std::shared_ptr<AST::FunctionNode>> parse();
@@ -65,7 +71,32 @@ public:
     // Parser internals (statements, expression levels, lowering) are declared
     // below this line by the parser itself.
 private:
-    std::vector<Token> tokens;
+    // The tokens read so far and not yet released: `window[i]` is token
+    // number `windowBase + i`. A deque, so that references to tokens stay
+    // valid while more are read. Reading ahead does not change what the
+    // parser sees, so the window is filled from const members too.
+    struct Slot {
+        Token token;
+        // Index of the "]" that closes this "[", once it has been read.
+        uint64_t closing = kUnmatched;
+    };
+    static constexpr uint64_t kUnmatched = UINT64_MAX;
+    mutable std::deque<Slot> window;
+    uint64_t windowBase = 0;
+    // Where further tokens come from: the lexer, or else the rest of a
+    // sequence given whole.
+    mutable std::optional<Lexer> lexer;
+    mutable std::vector<Token> given;
+    mutable size_t givenNext = 0;
+    mutable bool sourceDone = false;
+    // Indexes of the "[" tokens read so far that no "]" has closed yet.
+    mutable std::vector<uint64_t> openBrackets;
+    // The end of input was read; brackets stop matching there.
+    mutable bool matchingDone = false;
+    // The bound that the pass limits of the parse loops use: no text has
+    // more tokens.
+    uint64_t passLimit = 0;
+
     uint64_t pos = 0;
     bool inAlternatives = false;
 
@@ -80,9 +111,6 @@ private:
     uint32_t depth = 0;
     // elseif links of the if chains being read, summed over nesting.
     uint32_t openIfLinks = 0;
-    // For each "[" token, the index of the "]" that closes it (or the token
-    // count when none does); computed once, on first use.
-    std::vector<uint64_t> closingBracket;
 
     // An expression together with the height of its tree.
     struct Expr {
@@ -114,6 +142,18 @@ private:
         bool& flag;
         bool saved;
     };
+
+    // Token window (parser.cpp).
+    // Reads tokens until token `index` is in the window or the source is
+    // done; true when it is in the window.
+    bool fill(uint64_t index) const;
+    void append(Token token) const;
+    // The token at `index`, or the shared end-of-input token outside the
+    // sequence.
+    const Token& tokenAt(uint64_t index) const;
+    // Forgets the tokens before the current one but two (the context that
+    // the unexpected-token message shows); called between functions.
+    void releaseConsumed();
 
     // Primitives (parser.cpp).
     std::runtime_error syntaxError(const std::string& message) const;

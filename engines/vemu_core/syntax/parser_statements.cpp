@@ -56,7 +56,6 @@ AST::NodeList Parser::parseStatementList(const std::string* functionName) {
     AST::NodeList statements;
     // Every pass consumes at least one token, so valid input never reaches
     // this bound; it only guards against a parser fault.
-    const uint64_t passLimit = tokens.size();
     uint64_t passes = 0;
     skipNewlines();
     while (!check(TokenType::RBRACE) && !check(TokenType::END_OF_INPUT)) {
@@ -210,9 +209,7 @@ AST::NodePtr Parser::parseExpressionStatement() {
 // group.
 bool Parser::startsAssignment() {
     uint64_t at = pos;
-    auto typeAt = [&](uint64_t index) {
-        return index < tokens.size() ? tokens[index].type : TokenType::END_OF_INPUT;
-    };
+    auto typeAt = [&](uint64_t index) { return tokenAt(index).type; };
     if (typeAt(at) == TokenType::IDENTIFIER) {
         ++at;
     } else if (typeAt(at) == TokenType::DOT && typeAt(at + 1) == TokenType::IDENTIFIER) {
@@ -227,23 +224,13 @@ bool Parser::startsAssignment() {
     return isAssignmentOperator(typeAt(at));
 }
 
-// Matches every bracket of the text in one pass, so that the assignment
+// Brackets are matched as tokens are read (`append`), so the assignment
 // lookahead stays linear even when many statements start with an unclosed
-// "[".
+// "[": an unclosed one reads to the end of input once.
 uint64_t Parser::findClosingBracket(uint64_t open) {
-    if (closingBracket.empty()) {
-        closingBracket.assign(tokens.size(), tokens.size());
-        std::vector<uint64_t> openings;
-        for (uint64_t i = 0; i < tokens.size(); ++i) {
-            if (tokens[i].type == TokenType::LBRACKET) {
-                openings.push_back(i);
-            } else if (tokens[i].type == TokenType::RBRACKET && !openings.empty()) {
-                closingBracket[openings.back()] = i;
-                openings.pop_back();
-            } else if (tokens[i].type == TokenType::END_OF_INPUT) {
-                break;
-            }
-        }
-    }
-    return closingBracket[open];
+    while (window[open - windowBase].closing == kUnmatched && !sourceDone)
+        fill(windowBase + window.size());
+    const uint64_t closing = window[open - windowBase].closing;
+    // Unclosed: past the last token, where only the end of input is read.
+    return closing == kUnmatched ? windowBase + window.size() : closing;
 }
