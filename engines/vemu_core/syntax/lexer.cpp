@@ -43,9 +43,14 @@ constexpr Keyword kKeywords[] = {
     {"return", TokenType::RETURN},   {"_in_", TokenType::IN},
 };
 
+// Keywords are 2 to 8 bytes of lower-case letters and "_": most names are
+// told apart by their length and first byte without comparing texts.
 TokenType wordType(std::string_view word) {
+    if (word.size() < 2 || word.size() > 8) return TokenType::IDENTIFIER;
+    const char first = word.front();
+    if ((first < 'a' || first > 'w') && first != '_') return TokenType::IDENTIFIER;
     for (const Keyword& k : kKeywords) {
-        if (k.text == word) return k.type;
+        if (k.text.size() == word.size() && k.text.front() == first && k.text == word) return k.type;
     }
     return TokenType::IDENTIFIER;
 }
@@ -229,12 +234,13 @@ Token Lexer::readString() {
     const char quote = static_cast<char>(current());
     Token token{TokenType::STRING, {}, line, column};
     advance();
-    const char stops[] = {quote, '/', '\0'};
     while (pos < source.size()) {
         // Ordinary bytes, line feeds included, go over in one run.
-        size_t stop = source.find_first_of(std::string_view(stops, 2), pos);
-        if (stop == std::string::npos) stop = source.size();
-        token.text.append(source, pos, stop - pos);
+        const uint64_t begin = pos;
+        uint64_t stop = pos;
+        while (stop < source.size() && source[stop] != quote && source[stop] != '/')
+            ++stop;
+        token.text.append(source, begin, stop - begin);
         advanceTo(stop);
         if (pos >= source.size()) break;
         const unsigned char c = current();
@@ -331,14 +337,20 @@ Token Lexer::readHereDoc(unsigned char quote) {
 Token Lexer::readOperator() {
     const int32_t startLine = line;
     const int32_t startColumn = column;
-    const std::string_view rest = std::string_view(source).substr(pos, 2);
-    for (const Operator& op : kTwoByteOperators) {
-        if (rest == op.text) {
-            advanceBy(2);
-            return Token{op.type, std::string(op.text), startLine, startColumn};
+    const unsigned char c = current();
+    const unsigned char second = peek(1);
+    // Every two-byte operator ends in "=" or doubles its first byte; only
+    // such pairs go through the ordered table.
+    if (second == '=' || second == c) {
+        const char pair[2] = {static_cast<char>(c), static_cast<char>(second)};
+        const std::string_view rest(pair, 2);
+        for (const Operator& op : kTwoByteOperators) {
+            if (rest == op.text) {
+                advanceBy(2);
+                return Token{op.type, std::string(op.text), startLine, startColumn};
+            }
         }
     }
-    const unsigned char c = current();
     advance();
     return Token{singleByteType(c), std::string(1, static_cast<char>(c)), startLine, startColumn};
 }

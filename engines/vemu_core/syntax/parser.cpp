@@ -2,6 +2,8 @@
 #include "syntax/parser.h"
 
 #include "base/diagnostic_log.h"
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -16,13 +18,12 @@ Parser::Parser(std::vector<Token> tokens) : given(std::move(tokens)), passLimit(
 
 Parser::Parser(Lexer source) : lexer(std::move(source)), passLimit(lexer->tokenBound()) {}
 
-void Parser::append(Token token) const {
-    const uint64_t index = windowBase + window.size();
-    const TokenType type = token.type;
-    window.push_back(Slot{std::move(token), kUnmatched});
+void Parser::matchBracket() const {
     // Brackets are matched as the tokens arrive, so the assignment
     // lookahead finds any closing "]" without scanning again.
     if (matchingDone) return;
+    const uint64_t index = windowBase + windowSize - 1;
+    const TokenType type = window.back().token.type;
     if (type == TokenType::LBRACKET) {
         openBrackets.push_back(index);
     } else if (type == TokenType::RBRACKET && !openBrackets.empty()) {
@@ -36,37 +37,42 @@ void Parser::append(Token token) const {
 }
 
 bool Parser::fill(uint64_t index) const {
-    while (index - windowBase >= window.size()) {
+    while (index - windowBase >= windowSize) {
         if (sourceDone) return false;
         if (lexer) {
-            Token token = lexer->next();
+            // Made in its place: a token is moved once at most.
+            window.emplace_back(lexer->next(), kUnmatched);
+            ++windowSize;
             // The sequence ends with its one end-of-input token.
-            if (token.type == TokenType::END_OF_INPUT) {
+            if (window.back().token.type == TokenType::END_OF_INPUT) {
                 sourceDone = true;
                 lexer.reset();
             }
-            append(std::move(token));
         } else if (givenNext < given.size()) {
-            append(std::move(given[givenNext++]));
+            window.emplace_back(std::move(given[givenNext++]), kUnmatched);
+            ++windowSize;
         } else {
             sourceDone = true;
             given = {};
+            continue;
         }
+        matchBracket();
     }
     return true;
 }
 
-const Token& Parser::tokenAt(uint64_t index) const {
+const Token& Parser::tokenOutsideWindow(uint64_t index) const {
     if (index < windowBase || !fill(index)) return endToken();
     return window[index - windowBase].token;
 }
 
 void Parser::releaseConsumed() {
     constexpr uint64_t kKeptBehind = 2;
-    while (windowBase + kKeptBehind < pos && !window.empty()) {
-        window.pop_front();
-        ++windowBase;
-    }
+    if (pos < windowBase + kKeptBehind) return;
+    const uint64_t dropped = std::min<uint64_t>(pos - kKeptBehind - windowBase, windowSize);
+    window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(dropped));
+    windowSize -= dropped;
+    windowBase += dropped;
 }
 
 Parser::DepthGuard::DepthGuard(Parser& parser) : parser(parser) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -72,17 +71,20 @@ public:
     // below this line by the parser itself.
 private:
     // The tokens read so far and not yet released: `window[i]` is token
-    // number `windowBase + i`. A deque, so that references to tokens stay
-    // valid while more are read. Reading ahead does not change what the
-    // parser sees, so the window is filled from const members too.
+    // number `windowBase + i`. Reading a token may move the others, so no
+    // reference to a token is kept across a read. Reading ahead does not
+    // change what the parser sees, so the window is filled from const
+    // members too.
     struct Slot {
         Token token;
         // Index of the "]" that closes this "[", once it has been read.
         uint64_t closing = kUnmatched;
     };
     static constexpr uint64_t kUnmatched = UINT64_MAX;
-    mutable std::deque<Slot> window;
+    mutable std::vector<Slot> window;
     uint64_t windowBase = 0;
+    // window.size(), kept at hand: every token access compares with it.
+    mutable uint64_t windowSize = 0;
     // Where further tokens come from: the lexer, or else the rest of a
     // sequence given whole.
     mutable std::optional<Lexer> lexer;
@@ -147,12 +149,20 @@ private:
     // Reads tokens until token `index` is in the window or the source is
     // done; true when it is in the window.
     bool fill(uint64_t index) const;
-    void append(Token token) const;
+    // Notes the bracket match that the token just read completes.
+    void matchBracket() const;
     // The token at `index`, or the shared end-of-input token outside the
     // sequence.
-    const Token& tokenAt(uint64_t index) const;
+    const Token& tokenAt(uint64_t index) const {
+        // Wraps for an index before the window, which then takes the slow way.
+        const uint64_t offset = index - windowBase;
+        if (offset < windowSize) return window[offset].token;
+        return tokenOutsideWindow(index);
+    }
+    const Token& tokenOutsideWindow(uint64_t index) const;
     // Forgets the tokens before the current one but two (the context that
-    // the unexpected-token message shows); called between functions.
+    // the unexpected-token message shows); called between functions, where
+    // no earlier position is kept.
     void releaseConsumed();
 
     // Primitives (parser.cpp).

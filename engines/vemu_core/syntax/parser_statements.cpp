@@ -90,10 +90,15 @@ AST::NodePtr Parser::parseBlock() {
 AST::NodePtr Parser::parseStatement() {
     DepthGuard guard(*this);
     skipNewlines();
-    const Token& token = current();
+    // What this needs of the current token, taken before any further token
+    // is read (reading may move the tokens already read).
+    const TokenType type = current().type;
+    const int32_t line = current().line;
+    const bool isParallel = isIdentifier(current(), "parallel");
+    const bool isVoid = isIdentifier(current(), "void");
     const TokenType next = peek(1).type;
 
-    switch (token.type) {
+    switch (type) {
         case TokenType::END_OF_INPUT:
             return nullptr;
         case TokenType::LBRACE:
@@ -116,7 +121,7 @@ AST::NodePtr Parser::parseStatement() {
             break;
     }
 
-    if (isIdentifier(token, "parallel")) {
+    if (isParallel) {
         const bool namedBlock = next == TokenType::IDENTIFIER && peek(2).type == TokenType::LBRACE;
         switch (next) {
             case TokenType::IDENTIFIER:
@@ -134,7 +139,7 @@ AST::NodePtr Parser::parseStatement() {
         }
     }
 
-    if (token.type == TokenType::IDENTIFIER) {
+    if (type == TokenType::IDENTIFIER) {
         if (next == TokenType::LBRACE) {
             advance();
             return parseBlock();
@@ -146,7 +151,7 @@ AST::NodePtr Parser::parseStatement() {
         }
     }
 
-    switch (token.type) {
+    switch (type) {
         case TokenType::SWITCH:
             return parseSwitch();
         case TokenType::CASE:
@@ -168,15 +173,15 @@ AST::NodePtr Parser::parseStatement() {
             break;
     }
 
-    if (isIdentifier(token, "void") && (next == TokenType::IDENTIFIER || next == TokenType::DOT)) {
+    if (isVoid && (next == TokenType::IDENTIFIER || next == TokenType::DOT)) {
         advance();
         return std::make_shared<AST::VoidNode>(parseExpression());
     }
 
     if (startsAssignment()) return parseAssignment();
 
-    if (token.type == TokenType::UNKNOWN) {
-        log("[Parser] Skipping unknown token at line " + std::to_string(token.line));
+    if (type == TokenType::UNKNOWN) {
+        log("[Parser] Skipping unknown token at line " + std::to_string(line));
         advance();
         return nullptr;
     }
@@ -229,8 +234,8 @@ bool Parser::startsAssignment() {
 // "[": an unclosed one reads to the end of input once.
 uint64_t Parser::findClosingBracket(uint64_t open) {
     while (window[open - windowBase].closing == kUnmatched && !sourceDone)
-        fill(windowBase + window.size());
+        fill(windowBase + windowSize);
     const uint64_t closing = window[open - windowBase].closing;
     // Unclosed: past the last token, where only the end of input is read.
-    return closing == kUnmatched ? windowBase + window.size() : closing;
+    return closing == kUnmatched ? windowBase + windowSize : closing;
 }
