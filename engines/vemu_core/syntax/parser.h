@@ -3,8 +3,10 @@
 // " at line N"; recoverable ones are logged to stderr and skipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -129,6 +131,30 @@ private:
 
     private:
         Parser& parser;
+    };
+
+    // Statements of the lists being read, innermost list last.
+    AST::NodeList pendingStatements;
+
+    // One statement list on `pendingStatements`: what it pushed is taken as
+    // an exactly sized list, or dropped when a syntax error leaves the list.
+    class ScratchList {
+    public:
+        explicit ScratchList(AST::NodeList& stack) : stack(stack), mark(stack.size()) {}
+        ~ScratchList() { stack.resize(mark); }
+        ScratchList(const ScratchList&) = delete;
+        ScratchList& operator=(const ScratchList&) = delete;
+        void push(AST::NodePtr node) { stack.push_back(std::move(node)); }
+        AST::NodeList take() {
+            const auto first = stack.begin() + static_cast<std::ptrdiff_t>(mark);
+            AST::NodeList list(std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+            stack.resize(mark);
+            return list;
+        }
+
+    private:
+        AST::NodeList& stack;
+        size_t mark;
     };
 
     // Sets inAlternatives for a scope and restores the earlier value on exit,

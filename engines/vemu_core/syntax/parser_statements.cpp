@@ -53,14 +53,17 @@ std::shared_ptr<AST::FunctionNode> Parser::parseFunction() {
 }
 
 AST::NodeList Parser::parseStatementList(const std::string* functionName) {
-    AST::NodeList statements;
+    // The statements gather on a stack that every list shares (nested lists
+    // end before their outer list goes on), so each list is allocated once,
+    // at its final size, instead of growing step by step.
+    ScratchList statements(pendingStatements);
     // Every pass consumes at least one token, so valid input never reaches
     // this bound; it only guards against a parser fault.
     uint64_t passes = 0;
     skipNewlines();
     while (!check(TokenType::RBRACE) && !check(TokenType::END_OF_INPUT)) {
         const uint64_t start = pos;
-        if (auto statement = parseStatement()) statements.push_back(std::move(statement));
+        if (auto statement = parseStatement()) statements.push(std::move(statement));
         skipNewlines();
         if (pos == start) {
             if (functionName != nullptr) {
@@ -75,7 +78,7 @@ AST::NodeList Parser::parseStatementList(const std::string* functionName) {
             break;
         }
     }
-    return statements;
+    return statements.take();
 }
 
 AST::NodePtr Parser::parseBlock() {
