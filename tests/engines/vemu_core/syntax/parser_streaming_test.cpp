@@ -13,19 +13,7 @@ namespace {
 
 using parser_test::Outcome;
 using parser_test::parseText;
-
-Outcome parseStreaming(const std::string& text) {
-    Outcome outcome;
-    testing::internal::CaptureStderr();
-    try {
-        Parser parser{Lexer(text)};
-        outcome.tree = AST::toSExpr(parser.parse());
-    } catch (const std::runtime_error& error) {
-        outcome.error = error.what();
-    }
-    outcome.log = testing::internal::GetCapturedStderr();
-    return outcome;
-}
+using parser_test::parseTextStreaming;
 
 struct StreamingCase {
     const char* name;
@@ -58,7 +46,7 @@ TEST(ParserStreaming, GivesWhatTheWholeSequenceGives) {
     };
     for (const StreamingCase& c : cases) {
         const Outcome whole = parseText(c.text);
-        const Outcome streaming = parseStreaming(c.text);
+        const Outcome streaming = parseTextStreaming(c.text);
         EXPECT_EQ(streaming.tree, whole.tree) << c.name;
         EXPECT_EQ(streaming.error, whole.error) << c.name;
         EXPECT_EQ(streaming.log, whole.log) << c.name;
@@ -71,7 +59,7 @@ TEST(ParserStreaming, ManyFunctionsKeepTheirOrderAndLines) {
         text += "F" + std::to_string(i) + " {\n\"t\"\n}\n";
     text += "G {\n) \n}\n";
     const Outcome whole = parseText(text);
-    const Outcome streaming = parseStreaming(text);
+    const Outcome streaming = parseTextStreaming(text);
     EXPECT_EQ(streaming.tree, whole.tree);
     EXPECT_EQ(streaming.log, whole.log);
     EXPECT_NE(streaming.log.find("at line 9002"), std::string::npos) << streaming.log;
