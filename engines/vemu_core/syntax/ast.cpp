@@ -92,8 +92,13 @@ CallKind callKindOf(std::string_view name) {
 
 namespace {
 
+// One pass over the text: every "%" is looked at once.
 bool hasEmbedding(std::string_view text) {
-    return text.find("%(") != std::string::npos || text.find("%[") != std::string::npos;
+    for (size_t at = text.find('%'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('%', at + 1)) {
+        if (text[at + 1] == '(' || text[at + 1] == '[') return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -179,3 +179,15 @@ TEST(AstOperators, EveryOperatorTextKeepsItsSpelling) {
     EXPECT_EQ(unary.op, "~");
     EXPECT_EQ(unary.opcode, AST::UnaryOperator::Unknown);
 }
+
+// A string literal is worked out once unless "%(" or "%[" occurs in it.
+TEST(AstLiterals, ConstantUnlessAnEmbeddingMayOccur) {
+    const std::vector<std::pair<std::string, bool>> strings = {
+        {"plain", true},  {"50%", true},      {"% (x)", true},   {"100% [x]", true},
+        {"%", true},      {"a%(b)", false},   {"%[0]", false},   {"%%(", false},
+        {"x%%[", false},  {"%%%", true},
+    };
+    for (const auto& [text, constant] : strings)
+        EXPECT_EQ(AST::LiteralNode(text, true).isConstant, constant) << text;
+    EXPECT_TRUE(AST::LiteralNode("%(", false).isConstant);
+}
