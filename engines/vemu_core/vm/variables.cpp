@@ -39,10 +39,19 @@ const Value* VM::findVariable(const std::string& name) const {
 }
 
 Value* VM::findVariable(const std::string& name, AST::VariableSlotCache& cache) {
-    if (isLocalName(name)) return localFrames.back().find(name, cache.localHint);
+    if (isLocalName(name)) {
+        LocalFrame& frame = localFrames.back();
+        if (cache.tableSerial == frame.serial()) return cache.slot;
+        Value* found = frame.find(name, cache.localHint);
+        // A missing name is not remembered: it may be added later.
+        if (found) {
+            cache.tableSerial = frame.serial();
+            cache.slot = found;
+        }
+        return found;
+    }
     if (cache.tableSerial == globals.serial()) return cache.slot;
     const auto it = std::as_const(globals).find(name);
-    // A missing name is not remembered: it may be added later.
     if (it == globals.end()) return nullptr;
     cache.tableSerial = globals.serial();
     cache.slot = const_cast<Value*>(&it->second);
@@ -50,7 +59,14 @@ Value* VM::findVariable(const std::string& name, AST::VariableSlotCache& cache) 
 }
 
 Value& VM::variableSlot(const std::string& name, AST::VariableSlotCache& cache) {
-    if (isLocalName(name)) return localFrames.back().slot(name, cache.localHint);
+    if (isLocalName(name)) {
+        LocalFrame& frame = localFrames.back();
+        if (cache.tableSerial == frame.serial()) return *cache.slot;
+        Value& slot = frame.slot(name, cache.localHint);
+        cache.tableSerial = frame.serial();
+        cache.slot = &slot;
+        return slot;
+    }
     if (cache.tableSerial == globals.serial()) return *cache.slot;
     Value& slot = globals[name];
     cache.tableSerial = globals.serial();

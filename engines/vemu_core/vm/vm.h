@@ -300,6 +300,11 @@ private:
     bool resolveReferencePath(const AST::Node* node, RefTarget& target);
 
     std::optional<Value> evaluateEmbedded(const std::string& expression);
+    struct ParsedEmbedding;
+    std::shared_ptr<const ParsedEmbedding> parsedEmbedding(const std::string& expression);
+    // Embedded expressions already parsed, by their text.
+    static constexpr size_t kMaxParsedEmbeddings = 4096;
+    std::unordered_map<std::string, std::shared_ptr<const ParsedEmbedding>> parsedEmbeddings_;
 
     // execute(); when `owned` is given it is `args` itself, which the call may
     // consume: a user function then moves the values into _argv.
