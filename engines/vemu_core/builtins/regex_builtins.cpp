@@ -18,11 +18,9 @@
 
 namespace {
 
-std::string encodeRange(const CodePoints& text, size_t from, size_t to) {
-    std::string out;
-    for (size_t i = from; i < to; ++i)
-        appendUtf8(out, text[i]);
-    return out;
+// The code points from `from` up to `to`, as UTF-8.
+std::string textBetween(const CodePoints& text, size_t from, size_t to) {
+    return utf8Slice(text, from, to - from);
 }
 
 void clearMatchState(VM& vm) {
@@ -38,7 +36,7 @@ void recordSpan(VM& vm, const CodePoints& subject, const std::optional<RegexSpan
         vm.regexLengths.emplace_back(int64_t{-1});
         return;
     }
-    vm.regexStrings.emplace_back(encodeRange(subject, span->start, span->end()));
+    vm.regexStrings.emplace_back(textBetween(subject, span->start, span->end()));
     vm.regexPositions.emplace_back(static_cast<int64_t>(span->start));
     vm.regexLengths.emplace_back(static_cast<int64_t>(span->length));
 }
@@ -127,7 +125,7 @@ void appendReplacement(std::string& out, const CodePoints& format, const Regex& 
     const RegexSpan match = regex.group(0).value_or(RegexSpan{});
     const auto appendGroup = [&](size_t i) {
         if (const std::optional<RegexSpan> g = regex.group(i))
-            out += encodeRange(subject, g->start, g->end());
+            out += textBetween(subject, g->start, g->end());
     };
     const auto isDigit = [](uint32_t c) { return c >= '0' && c <= '9'; };
     size_t i = 0;
@@ -145,10 +143,10 @@ void appendReplacement(std::string& out, const CodePoints& format, const Regex& 
             appendGroup(0);
             ++i;
         } else if (f == '`') {
-            out += encodeRange(subject, previousEnd, match.start);
+            out += textBetween(subject, previousEnd, match.start);
             ++i;
         } else if (f == '\'') {
-            out += encodeRange(subject, match.end(), subject.size());
+            out += textBetween(subject, match.end(), subject.size());
             ++i;
         } else if (isDigit(f)) {
             size_t n = f - '0';
@@ -171,11 +169,11 @@ Value reReplace(VM& vm, const BuiltinArgs& args) {
         MatchWalk walk(regex, subject);
         while (walk.next()) {
             const RegexSpan match = regex.group(0).value_or(RegexSpan{});
-            out += encodeRange(subject, previousEnd, match.start);
+            out += textBetween(subject, previousEnd, match.start);
             appendReplacement(out, format, regex, subject, previousEnd);
             previousEnd = match.end();
         }
-        out += encodeRange(subject, previousEnd, subject.size());
+        out += textBetween(subject, previousEnd, subject.size());
         return Value(std::move(out));
     } catch (const RegexError& error) {
         traceRegexError("RE_REPLACE", error);
@@ -196,11 +194,11 @@ Value reSplit(VM& vm, const BuiltinArgs& args) {
         while (walk.next()) {
             if (max > 0 && static_cast<int64_t>(pieces.size()) + 1 >= max) break;
             const RegexSpan match = regex.group(0).value_or(RegexSpan{});
-            pieces.emplace_back(encodeRange(subject, previousEnd, match.start));
+            pieces.emplace_back(textBetween(subject, previousEnd, match.start));
             recordSpan(vm, subject, match);
             previousEnd = match.end();
         }
-        pieces.emplace_back(encodeRange(subject, previousEnd, subject.size()));
+        pieces.emplace_back(textBetween(subject, previousEnd, subject.size()));
     } catch (const RegexError& error) {
         traceRegexError("RE_SPLIT", error);
     }

@@ -44,12 +44,12 @@ int countStep(pcre2_callout_block*, void* steps) {
 
 // ECMAScript's reading of what the translation leaves to PCRE2: a
 // back-reference to a group that took no part matches the empty text, "[]"
-// is a class matching nothing, and nothing in a pattern can switch on UTF
-// or Unicode-property modes or "\C".
-// The automatic callouts feed countStep.
+// is a class matching nothing and "[^]" one matching anything, and nothing
+// in a pattern can switch on UTF or Unicode-property modes or "\C". The
+// automatic callouts feed countStep.
 constexpr uint32_t kCompileOptions = PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF |
-                                     PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_UTF | PCRE2_NEVER_UCP |
-                                     PCRE2_NEVER_BACKSLASH_C | PCRE2_AUTO_CALLOUT;
+                                     PCRE2_NEVER_UTF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C |
+                                     PCRE2_AUTO_CALLOUT;
 
 }  // namespace
 

@@ -128,32 +128,33 @@ const std::vector<Case>& cases() {
     return table;
 }
 
-TEST(RegexDialect, SearchesAgreeWithTheStandardEngine) {
+// RE_SEARCH or RE_MATCH against the standard function that finds the same
+// kind of match.
+template <typename StandardFind>
+void expectSameFinds(const char* builtin, StandardFind standardFind) {
     for (const Case& c : cases()) {
         VM vm;
         vm.regexOption = c.options;
         const std::wstring subject = wide(c.subject);
         std::wsmatch m;
-        const bool found = std::regex_search(subject, m, standardRegex(c));
-        EXPECT_EQ(vm.callBuiltin("RE_SEARCH", {Value(c.subject), Value(c.pattern)}).asInt(),
+        const bool found = standardFind(subject, m, standardRegex(c));
+        EXPECT_EQ(vm.callBuiltin(builtin, {Value(c.subject), Value(c.pattern)}).asInt(),
                   found ? 1 : 0)
-            << c.pattern << " in " << c.subject;
-        EXPECT_EQ(matchState(vm), found ? allGroups(m) : Groups{}) << c.pattern;
+            << builtin << " " << c.pattern << " on " << c.subject;
+        EXPECT_EQ(matchState(vm), found ? allGroups(m) : Groups{}) << builtin << " " << c.pattern;
     }
 }
 
+TEST(RegexDialect, SearchesAgreeWithTheStandardEngine) {
+    expectSameFinds("RE_SEARCH", [](const std::wstring& s, std::wsmatch& m, const std::wregex& re) {
+        return std::regex_search(s, m, re);
+    });
+}
+
 TEST(RegexDialect, WholeMatchesAgreeWithTheStandardEngine) {
-    for (const Case& c : cases()) {
-        VM vm;
-        vm.regexOption = c.options;
-        const std::wstring subject = wide(c.subject);
-        std::wsmatch m;
-        const bool found = std::regex_match(subject, m, standardRegex(c));
-        EXPECT_EQ(vm.callBuiltin("RE_MATCH", {Value(c.subject), Value(c.pattern)}).asInt(),
-                  found ? 1 : 0)
-            << c.pattern << " on " << c.subject;
-        EXPECT_EQ(matchState(vm), found ? allGroups(m) : Groups{}) << c.pattern;
-    }
+    expectSameFinds("RE_MATCH", [](const std::wstring& s, std::wsmatch& m, const std::wregex& re) {
+        return std::regex_match(s, m, re);
+    });
 }
 
 TEST(RegexDialect, EveryMatchAgreesWithTheStandardIterator) {
