@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "base/diagnostic_log.h"
+
 namespace {
 constexpr size_t kReadChunk = 65536;
 }
@@ -42,6 +44,9 @@ std::optional<std::string> LineChannel::readLine() {
 }
 
 void LineChannel::writeLine(std::string_view text) {
+    // Whatever the command logged reaches standard error before the parent
+    // sees the line, whether a reply or a host operation.
+    flushDiagnostics();
     std::string line;
     line.reserve(text.size() + 1);
     line.append(text).push_back('\n');

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "base/diagnostic_log.h"
 #include "host/request_loop.h"
 #include "vm/vm_log.h"
 
@@ -34,6 +35,9 @@ bool runOnLargeStack() {
 }  // namespace
 
 int main() {
+    // Diagnostics are gathered and written out before each line to the
+    // parent and at exit, not one system call per line.
+    bufferDiagnostics(true);
     if (!runOnLargeStack()) {
         vmLog("[vemu_core] Could not start the large-stack thread; running on the main thread");
         runRequestLoop();

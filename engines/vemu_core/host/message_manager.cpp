@@ -1,10 +1,10 @@
 #include "host/message_manager.h"
 
 #include <array>
-#include <iostream>
 #include <optional>
 #include <vector>
 
+#include "base/diagnostic_log.h"
 #include "base/regular_file.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr std::array kSectionWords{
 };
 
 void logLine(std::string_view text) {
-    std::cerr << kTag << text << '\n' << std::flush;
+    DiagnosticLine() << kTag << text;
 }
 
 bool isBlankOrTab(char c) {

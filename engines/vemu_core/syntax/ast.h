@@ -1,12 +1,19 @@
 // The syntax tree: the parser's only product and the interpreter's only
 // input. Nodes have no behaviour; the interpreter dispatches on `kind`.
+// Besides the texts the parser read, nodes carry what those texts mean,
+// worked out once when the node is made (an operator's code, a call's kind,
+// a number literal's value), and a few caches the interpreter fills on first
+// use (a call's resolved target, a variable's storage place).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "syntax/value.h"
 
 enum class NodeType : int32_t {
     FUNCTION = 0,
@@ -35,6 +42,68 @@ enum class NodeType : int32_t {
 };
 
 namespace AST {
+
+// What a binary or unary operator text means.
+enum class BinaryOperator : uint8_t {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Remainder,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    LogicalAnd,
+    LogicalOr,
+    BitwiseAnd,
+    In,
+    Unknown,
+};
+BinaryOperator binaryOperatorOf(std::string_view op);
+
+enum class UnaryOperator : uint8_t { Not, Negate, Reference, Unknown };
+UnaryOperator unaryOperatorOf(std::string_view op);
+
+// Call names the interpreter serves itself before looking for a function;
+// General is every other name.
+enum class CallKind : uint8_t {
+    General,
+    ArrayLiteral,
+    ArrayConcatAssign,
+    Range,
+    Index,
+    PostIncrement,
+    PostDecrement,
+    PreIncrement,
+    PreDecrement,
+    RangeAssign,
+    RangeConcatAssign,
+    Assign,
+    PlusAssign,
+    MinusAssign,
+    StarAssign,
+    SlashAssign,
+    PercentAssign,
+    ConcatAssign,
+    SetDelim,
+    GetDelim,
+    ArraySize,
+    Swap,
+};
+CallKind callKindOf(std::string_view name);
+
+// Defined by the interpreter: what a call site resolved to.
+struct CallTarget;
+
+// Where a variable name was last found: valid while the variable table with
+// that serial number is unchanged but for additions.
+struct VariableSlotCache {
+    uint64_t tableSerial = 0;
+    Value* slot = nullptr;
+};
 
 struct Node {
     NodeType kind;
@@ -68,6 +137,7 @@ struct ReturnNode : Node {
 struct AssignmentNode : Node {
     std::string name;
     NodePtr value;
+    mutable VariableSlotCache slotCache;
     AssignmentNode(std::string n, NodePtr v)
         : Node(NodeType::ASSIGNMENT), name(std::move(n)), value(std::move(v)) {}
 };
@@ -163,15 +233,24 @@ struct BinaryOpNode : Node {
     std::string op;
     NodePtr left;
     NodePtr right;
+    BinaryOperator opcode;
     BinaryOpNode(std::string o, NodePtr l, NodePtr r)
-        : Node(NodeType::BINARY_OP), op(std::move(o)), left(std::move(l)), right(std::move(r)) {}
+        : Node(NodeType::BINARY_OP),
+          op(std::move(o)),
+          left(std::move(l)),
+          right(std::move(r)),
+          opcode(binaryOperatorOf(op)) {}
 };
 
 struct UnaryOpNode : Node {
     std::string op;  // "!", "-" or "&"
     NodePtr operand;
+    UnaryOperator opcode;
     UnaryOpNode(std::string o, NodePtr e)
-        : Node(NodeType::UNARY_OP), op(std::move(o)), operand(std::move(e)) {}
+        : Node(NodeType::UNARY_OP),
+          op(std::move(o)),
+          operand(std::move(e)),
+          opcode(unaryOperatorOf(op)) {}
 };
 
 struct TernaryNode : Node {
@@ -188,24 +267,45 @@ struct TernaryNode : Node {
 struct CallNode : Node {
     std::string name;
     NodeList arguments;
+    CallKind callKind;
+    // What the name resolved to when last called: owned by the interpreter
+    // `targetOwner`, and valid only while the tables are at `targetGeneration`
+    // (the tree must not own it: a function calling itself would own itself).
+    mutable const CallTarget* target = nullptr;
+    mutable const void* targetOwner = nullptr;
+    mutable uint64_t targetGeneration = 0;
     CallNode(std::string n, NodeList a)
-        : Node(NodeType::CALL), name(std::move(n)), arguments(std::move(a)) {}
+        : Node(NodeType::CALL),
+          name(std::move(n)),
+          arguments(std::move(a)),
+          callKind(callKindOf(name)) {}
 };
 
 struct VariableNode : Node {
     std::string name;
+    mutable VariableSlotCache slotCache;
     explicit VariableNode(std::string n) : Node(NodeType::VARIABLE), name(std::move(n)) {}
 };
 
 struct LiteralNode : Node {
     std::string text;
     bool isString;  // true for string and here-document literals
-    LiteralNode(std::string t, bool s) : Node(NodeType::LITERAL), text(std::move(t)), isString(s) {}
+    // True when the value never changes: every number, and every string
+    // without "%(" or "%[". Such a value is worked out once, on first use
+    // (`value()`), and shared by every evaluation after.
+    bool isConstant;
+    LiteralNode(std::string t, bool s);
+    const Value& value() const;
+
+private:
+    mutable Value constant_;
+    mutable bool hasConstant_ = false;
 };
 
 struct ArrayAccessNode : Node {
     std::string name;
     NodePtr index;
+    mutable VariableSlotCache slotCache;
     ArrayAccessNode(std::string n, NodePtr i)
         : Node(NodeType::ARRAY_ACCESS), name(std::move(n)), index(std::move(i)) {}
 };

@@ -1,7 +1,7 @@
 // Parser state, token primitives, error texts and the entry points.
 #include "syntax/parser.h"
 
-#include <iostream>
+#include "base/diagnostic_log.h"
 #include <utility>
 
 namespace {
@@ -67,7 +67,7 @@ NestingTooDeepError Parser::nestingError() const {
 }
 
 void Parser::log(const std::string& line) {
-    std::cerr << line + "\n";
+    writeDiagnosticLine(line);
 }
 
 std::string Parser::kindNumber(TokenType type) {

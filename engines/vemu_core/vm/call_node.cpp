@@ -1,74 +1,19 @@
 // Call nodes: the internal operators and the few names the interpreter
 // serves itself come first; everything else is a call by name.
-#include <string_view>
-#include <unordered_map>
-
 #include "vm/pseudo_array.h"
 #include "vm/vm.h"
 #include "vm/vm_internal.h"
 
 namespace {
 
-enum class CallKind {
-    General,
-    ArrayLiteral,
-    ArrayConcatAssign,
-    Range,
-    Index,
-    PostIncrement,
-    PostDecrement,
-    PreIncrement,
-    PreDecrement,
-    RangeAssign,
-    RangeConcatAssign,
-    Assign,
-    PlusAssign,
-    MinusAssign,
-    StarAssign,
-    SlashAssign,
-    PercentAssign,
-    ConcatAssign,
-    SetDelim,
-    GetDelim,
-    ArraySize,
-    Swap,
-};
-
-CallKind callKindOf(const std::string& name) {
-    static const std::unordered_map<std::string_view, CallKind> kinds = {
-        {"__array_literal__", CallKind::ArrayLiteral},
-        {"__array_concat_assign__", CallKind::ArrayConcatAssign},
-        {"__range__", CallKind::Range},
-        {"__index__", CallKind::Index},
-        {"__postinc__", CallKind::PostIncrement},
-        {"__postdec__", CallKind::PostDecrement},
-        {"__preinc__", CallKind::PreIncrement},
-        {"__predec__", CallKind::PreDecrement},
-        {"__range_assign__", CallKind::RangeAssign},
-        {"__range_concat_assign__", CallKind::RangeConcatAssign},
-        {"__assign__", CallKind::Assign},
-        {"__plus_assign__", CallKind::PlusAssign},
-        {"__minus_assign__", CallKind::MinusAssign},
-        {"__star_assign__", CallKind::StarAssign},
-        {"__slash_assign__", CallKind::SlashAssign},
-        {"__percent_assign__", CallKind::PercentAssign},
-        {"__concat_assign__", CallKind::ConcatAssign},
-        {"SETDELIM", CallKind::SetDelim},
-        {"GETDELIM", CallKind::GetDelim},
-        {"ARRAYSIZE", CallKind::ArraySize},
-        {"E.Swap", CallKind::Swap},
-    };
-    const auto it = kinds.find(name);
-    return it == kinds.end() ? CallKind::General : it->second;
-}
-
+using AST::CallKind;
 using vm_internal::asVariable;
 
 }  // namespace
 
 Value VM::evaluateCall(const AST::CallNode& node, bool keep) {
     const size_t count = node.arguments.size();
-    switch (callKindOf(node.name)) {
+    switch (node.callKind) {
         case CallKind::ArrayLiteral: {
             Value::Array elements;
             elements.reserve(count);
@@ -177,5 +122,5 @@ Value VM::evaluateGeneralCall(const AST::CallNode& node) {
     if (!referenceArgs.empty() && !node.name.empty()) {
         pendingReferenceArgs.push_back(std::move(referenceArgs));
     }
-    return callFunction(node.name, args, &args);
+    return callFunction(node.name, args, &args, &node);
 }

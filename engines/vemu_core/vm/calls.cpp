@@ -2,8 +2,11 @@
 // frames and arguments, several declarations, by-reference write-back.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "base/diagnostic_log.h"
 #include "vm/scope_exit.h"
 #include "vm/vm.h"
 #include "vm/vm_internal.h"
@@ -68,17 +71,54 @@ Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
 }  // namespace
 
 Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
-    const auto it = builtins.find(name);
+    const auto it = std::as_const(builtins).find(name);
     if (it == builtins.end()) return Value();
     return it->second(args);
 }
 
+// What a name resolved to in one VM while the tables stood at one generation.
+struct AST::CallTarget {
+    const BuiltinFunction* builtin = nullptr;  // the entry in VM::builtins
+    bool found = false;                         // the name has declarations
+    // Copies of the enabled declarations, co-owning their trees: a call keeps
+    // them whatever happens to the table while it runs.
+    std::shared_ptr<const std::vector<VM::FunctionDecl>> enabled;
+};
+
+std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
+    auto target = std::make_shared<AST::CallTarget>();
+    const auto builtin = builtins.find(name);
+    if (builtin != builtins.end()) {
+        target->builtin = &builtin->second;
+        return target;
+    }
+    const auto found = functions.find(name);
+    if (found == functions.end() || found->second.empty()) return target;
+    target->found = true;
+    auto enabled = std::make_shared<std::vector<FunctionDecl>>();
+    for (const FunctionDecl& d : found->second) {
+        if (d.enabled) enabled->push_back(d);
+    }
+    if (!enabled->empty()) target->enabled = std::move(enabled);
+    return target;
+}
+
+const AST::CallTarget& VM::resolvedCall(const std::string& name) {
+    if (resolvedGeneration_ != tableGeneration()) {
+        resolvedCalls_.clear();
+        resolvedGeneration_ = tableGeneration();
+    }
+    std::shared_ptr<const AST::CallTarget>& slot = resolvedCalls_[name];
+    if (!slot) slot = resolveCall(name);
+    return *slot;
+}
+
 Value VM::execute(const std::string& name, const std::vector<Value>& args) {
-    return callFunction(name, args, nullptr);
+    return callFunction(name, args, nullptr, nullptr);
 }
 
 Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
-                       std::vector<Value>* owned) {
+                       std::vector<Value>* owned, const AST::CallNode* site) {
     if (name.empty()) {
         vmLog("[VM::execute] WARNING: Empty function name, returning void");
         return Value();
@@ -86,7 +126,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     RecursionDepthGuard depthGuard(callDepth);
     // The time limit of a run counts from its outermost call, whatever that
     // call is: a built-in called directly by the host is measured too.
-    if (callDepth == 1) executionStart = clock();
+    if (callDepth == 1) startRunClock(clock());
 
     std::vector<ReferenceArgument> referenceArgs;
     if (!pendingReferenceArgs.empty()) {
@@ -95,25 +135,44 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     if (callDepth > kMaxCallDepth) {
-        vmLog("[VM::execute] ERROR: Maximum recursion depth (" + std::to_string(kMaxCallDepth) +
-              ") exceeded while calling: " + name);
+        DiagnosticLine() << "[VM::execute] ERROR: Maximum recursion depth (" << kMaxCallDepth
+                         << ") exceeded while calling: " << name;
         return Value();
     }
     if (callDepth > 100 && callDepth % 100 == 0) {
-        vmLog("[VM::execute] WARNING: Recursion depth is " + std::to_string(callDepth) +
-              " while calling: " + name);
+        DiagnosticLine() << "[VM::execute] WARNING: Recursion depth is " << callDepth
+                         << " while calling: " << name;
     }
     if (callDepth <= 2) {
-        vmLog("[VM::execute] [depth=" + std::to_string(callDepth) +
-              "] Looking for function: " + name);
+        DiagnosticLine() << "[VM::execute] [depth=" << callDepth
+                         << "] Looking for function: " << name;
     }
 
-    if (builtins.count(name) != 0) {
-        if (callDepth > 1) return callBuiltin(name, args);
+    // A call site keeps what its name resolved to until a function or
+    // built-in table changes anywhere. The target is used only until the
+    // declarations are taken below: running anything may drop it.
+    const AST::CallTarget* target = nullptr;
+    if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
+        target = site->target;
+    } else {
+        target = &resolvedCall(name);
+        if (site) {
+            site->target = target;
+            site->targetOwner = this;
+            site->targetGeneration = tableGeneration();
+        }
+    }
+
+    if (target->builtin) {
+        const BuiltinFunction& builtin = *target->builtin;
+        // A built-in may take any time (or move a test's clock): the node
+        // after it reads the clock.
+        ScopeExit readClockNext([this] { clockCountdown_ = 1; });
+        if (callDepth > 1) return builtin(args);
         // Nothing encloses the outermost call: a break, continue or return
         // that a built-in lets through (EVAL) ends here with void.
         try {
-            return callBuiltin(name, args);
+            return builtin(args);
         } catch (const BreakException&) {
         } catch (const ContinueException&) {
         } catch (const ReturnException&) {
@@ -121,21 +180,20 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         return Value();
     }
 
-    const auto found = functions.find(name);
-    if (found == functions.end() || found->second.empty()) {
-        vmLog("[VM::execute] WARNING: Function not found: \"" + name + "\", returning void");
+    if (!target->found) {
+        DiagnosticLine() << "[VM::execute] WARNING: Function not found: \"" << name
+                         << "\", returning void";
         return Value();
     }
-    // Copies: the table may change while the call runs (DICUNLOAD,
-    // FUNCDECL_ERASE, ...); the copies keep their trees alive.
-    std::vector<FunctionDecl> selected;
-    for (const FunctionDecl& d : found->second) {
-        if (d.enabled) selected.push_back(d);
-    }
-    if (selected.empty()) {
-        vmLog("[VM::execute] WARNING: Function disabled: \"" + name + "\", returning void");
+    if (!target->enabled) {
+        DiagnosticLine() << "[VM::execute] WARNING: Function disabled: \"" << name
+                         << "\", returning void";
         return Value();
     }
+    // Held for the whole call: the table may change meanwhile (DICUNLOAD,
+    // FUNCDECL_ERASE, ...) and the call site may be resolved anew.
+    const std::shared_ptr<const std::vector<FunctionDecl>> declarations = target->enabled;
+    const std::vector<FunctionDecl>& selected = *declarations;
 
     FunctionDepthGuard functionDepthGuard(functionDepth);
     if (functionDepthLimit >= 1 && functionDepth > functionDepthLimit) {
@@ -143,10 +201,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         return Value();
     }
 
-    vmLog("[VM::execute] Found user function: " + name + " (" + std::to_string(selected.size()) +
-          " decl(s)), executing...");
+    DiagnosticLine() << "[VM::execute] Found user function: " << name << " ("
+                     << static_cast<uint64_t>(selected.size()) << " decl(s)), executing...";
     const auto started = clock();
-    if (callDepth == 1) executionStart = started;
+    if (callDepth == 1) startRunClock(started);
 
     localFrames.emplace_back();
     ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
@@ -181,17 +239,24 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         bool anyNonoverload = false;
         for (const FunctionDecl& d : selected)
             anyNonoverload = anyNonoverload || d.nonoverload;
+        // A break or continue that leaves a declaration ends the call with void.
         if (selected.size() > 1 && !anyNonoverload) {
             // Read before the declarations run, which may rewrite it.
             const bool asArray = vm_internal::hasOptionWord(optionsOf(selected.front()), "array");
             std::vector<Value> kept;
+            bool broken = false;
             for (const FunctionDecl& d : selected) {
-                Value r = executeFunctionDecl(d);
+                Value r = runFunctionDecl(d);
+                if (takeLoopExit()) {
+                    broken = true;
+                    break;
+                }
                 if (!r.isVoid()) kept.push_back(std::move(r));
             }
-            if (!runOutOfTime()) result = joinDeclarationResults(kept, asArray);
+            if (!broken && !runOutOfTime()) result = joinDeclarationResults(kept, asArray);
         } else {
-            result = executeFunctionDecl(selected.front());
+            result = runFunctionDecl(selected.front());
+            if (takeLoopExit()) result = Value();
         }
     } catch (const BreakException&) {
         result = Value();
@@ -226,10 +291,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
 
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started).count();
-    std::string line = "[VM::execute] Function execution complete: " + name + " (took " +
-                       std::to_string(tookMs) + "ms)";
-    if (callDepth <= 3) line += " => " + quotedResult(result);
-    vmLog(line);
+    DiagnosticLine line;
+    line << "[VM::execute] Function execution complete: " << name << " (took "
+         << static_cast<int64_t>(tookMs) << "ms)";
+    if (callDepth <= 3) line << " => " << quotedResult(result);
     return result;
 }
 

@@ -26,8 +26,21 @@ Value::Array splitForForeach(const std::string& text, const std::string& delimit
 // broke out of the loop. A continue just ends the pass.
 bool VM::runLoopBody(const AST::NodeList& body, Value& last) {
     try {
-        last = executeBlock(body);
-    } catch (const BreakException&) {
+        Value v = runBlock(body);
+        switch (flow_) {
+            case Flow::Normal:
+                last = std::move(v);
+                return true;
+            case Flow::Continue:
+                flow_ = Flow::Normal;
+                return true;
+            case Flow::Break:
+                flow_ = Flow::Normal;
+                return false;
+            case Flow::Return:
+                return false;  // left pending for the function
+        }
+    } catch (const BreakException&) {  // raised inside a built-in (EVAL)
         return false;
     } catch (const ContinueException&) {
     }
@@ -96,8 +109,8 @@ Value VM::evaluateCase(const AST::CaseNode& node) {
     for (const auto& clause : node.whenClauses) {
         if (!clause) continue;
         for (const AST::NodePtr& candidate : clause->values) {
-            if (subject == evaluate(candidate.get())) return executeBlock(clause->body);
+            if (subject == evaluate(candidate.get())) return runBlock(clause->body);
         }
     }
-    return node.others.empty() ? Value() : executeBlock(node.others);
+    return node.others.empty() ? Value() : runBlock(node.others);
 }

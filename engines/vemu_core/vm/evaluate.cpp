@@ -3,14 +3,37 @@
 #include <chrono>
 #include <random>
 
+#include "base/diagnostic_log.h"
 #include "vm/element_access.h"
-#include "vm/number_literal.h"
 #include "syntax/rng.h"
 #include "vm/vm.h"
 #include "vm/vm_log.h"
 
 Value VM::executeNode(const AST::NodePtr& node) {
-    return evaluate(node.get());
+    Value v = evaluate(node.get());
+    raisePendingFlow();
+    return v;
+}
+
+void VM::raisePendingFlow() {
+    const Flow pending = flow_;
+    flow_ = Flow::Normal;
+    switch (pending) {
+        case Flow::Normal:
+            return;
+        case Flow::Return:
+            throw ReturnException{std::move(flowValue_)};
+        case Flow::Break:
+            throw BreakException{};
+        case Flow::Continue:
+            throw ContinueException{};
+    }
+}
+
+bool VM::takeLoopExit() {
+    if (flow_ != Flow::Break && flow_ != Flow::Continue) return false;
+    flow_ = Flow::Normal;
+    return true;
 }
 
 bool VM::timeLimitExceeded() const {
@@ -19,10 +42,28 @@ bool VM::timeLimitExceeded() const {
     return elapsed > kExecutionTimeLimitMs;
 }
 
+void VM::startRunClock(std::chrono::steady_clock::time_point now) {
+    executionStart = now;
+    flow_ = Flow::Normal;  // nothing an earlier, failed run left pending
+    timedOut_ = false;
+    clockCountdown_ = kNodesPerClockCheck;
+}
+
+// Reading the clock costs more than evaluating most nodes, so it is read only
+// every kNodesPerClockCheck nodes (and at the node after a built-in). Once
+// the time is over it stays over for the rest of the run.
+bool VM::timeIsUp() {
+    if (timedOut_) return true;
+    if (--clockCountdown_ > 0) return false;
+    clockCountdown_ = kNodesPerClockCheck;
+    timedOut_ = timeLimitExceeded();
+    return timedOut_;
+}
+
 bool VM::checkTimeLimit() {
-    if (!timeLimitExceeded()) return false;
-    vmLog("[VM::executeNode] ERROR: Execution timeout (" + std::to_string(kExecutionTimeLimitMs) +
-          "ms) exceeded. Aborting...");
+    if (!timeIsUp()) return false;
+    DiagnosticLine() << "[VM::executeNode] ERROR: Execution timeout (" << kExecutionTimeLimitMs
+                     << "ms) exceeded. Aborting...";
     return true;
 }
 
@@ -37,17 +78,22 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
     if (callDepth > 0 && checkTimeLimit()) return Value();
     switch (node->kind) {
         case NodeType::BLOCK:
-            return executeBlock(static_cast<const AST::BlockNode*>(node)->statements);
+            return runBlock(static_cast<const AST::BlockNode*>(node)->statements);
         case NodeType::RETURN: {
             const auto* ret = static_cast<const AST::ReturnNode*>(node);
-            throw ReturnException{evaluate(ret->value.get())};
+            Value v = evaluate(ret->value.get());
+            if (flow_ == Flow::Normal) {
+                flowValue_ = std::move(v);
+                flow_ = Flow::Return;
+            }
+            return Value();
         }
         case NodeType::ASSIGNMENT:
             return evaluateAssignment(*static_cast<const AST::AssignmentNode*>(node), keep);
         case NodeType::IF: {
             const auto* n = static_cast<const AST::IfNode*>(node);
-            return evaluate(n->condition.get()).toBool() ? executeBlock(n->thenBranch)
-                                                         : executeBlock(n->elseBranch);
+            return evaluate(n->condition.get()).toBool() ? runBlock(n->thenBranch)
+                                                         : runBlock(n->elseBranch);
         }
         case NodeType::WHILE:
             return evaluateWhile(*static_cast<const AST::WhileNode*>(node));
@@ -60,9 +106,11 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
         case NodeType::CASE:
             return evaluateCase(*static_cast<const AST::CaseNode*>(node));
         case NodeType::BREAK:
-            throw BreakException{};
+            flow_ = Flow::Break;
+            return Value();
         case NodeType::CONTINUE:
-            throw ContinueException{};
+            flow_ = Flow::Continue;
+            return Value();
         case NodeType::VOID:
             evaluate(static_cast<const AST::VoidNode*>(node)->expression.get(), false);
             return Value();
@@ -72,12 +120,12 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
                 n->left && n->left->kind == NodeType::VARIABLE && isSideEffectFree(n->right.get());
             const Operand left = evaluateOperand(n->left.get(), leftInPlace);
             const Operand right = evaluateOperand(n->right.get(), true);
-            return evaluateBinaryOp(n->op, left.get(), right.get());
+            return applyBinaryOp(n->opcode, left.get(), right.get());
         }
         case NodeType::UNARY_OP: {
             const auto* n = static_cast<const AST::UnaryOpNode*>(node);
             const Operand operand = evaluateOperand(n->operand.get(), true);
-            return evaluateUnaryOp(n->op, operand.get());
+            return applyUnaryOp(n->opcode, operand.get());
         }
         case NodeType::TERNARY: {
             const auto* n = static_cast<const AST::TernaryNode*>(node);
@@ -99,22 +147,21 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
     }
 }
 
-bool VM::isSideEffectFree(const AST::Node* node, int depth) const {
+bool VM::isSideEffectFree(const AST::Node* node, int depth) {
     // Conservative and shallow: true only when evaluating the node can
     // neither run script code nor change a variable.
     if (!node || depth > 4) return false;
     switch (node->kind) {
-        case NodeType::LITERAL: {
-            const auto* n = static_cast<const AST::LiteralNode*>(node);
-            return !n->isString || n->text.find('%') == std::string::npos;
-        }
+        case NodeType::LITERAL:
+            return static_cast<const AST::LiteralNode*>(node)->isConstant;
         case NodeType::VARIABLE: {
-            const Value* v = findVariable(static_cast<const AST::VariableNode*>(node)->name);
+            const auto* n = static_cast<const AST::VariableNode*>(node);
+            const Value* v = findVariable(n->name, n->slotCache);
             return v && !v->isVoid();
         }
         case NodeType::ARRAY_ACCESS: {
             const auto* n = static_cast<const AST::ArrayAccessNode*>(node);
-            const Value* v = findVariable(n->name);
+            const Value* v = findVariable(n->name, n->slotCache);
             return v && !v->isVoid() && isSideEffectFree(n->index.get(), depth + 1);
         }
         case NodeType::BINARY_OP: {
@@ -136,7 +183,8 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
     // evaluated after it can change it before it is used; otherwise it is
     // copied as usual. The time limit is checked as evaluating would.
     if (laterSideEffectFree && node && node->kind == NodeType::VARIABLE) {
-        const Value* stored = findVariable(static_cast<const AST::VariableNode*>(node)->name);
+        const auto* variable = static_cast<const AST::VariableNode*>(node);
+        const Value* stored = findVariable(variable->name, variable->slotCache);
         if (stored && !stored->isVoid()) {
             if (callDepth > 0 && checkTimeLimit()) return result;
             result.stored = stored;
@@ -147,7 +195,7 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
         if (callDepth > 0 && checkTimeLimit()) return result;
         const auto& access = static_cast<const AST::ArrayAccessNode&>(*node);
         const Value index = evaluate(access.index.get());
-        const Value* stored = findVariable(access.name);
+        const Value* stored = findVariable(access.name, access.slotCache);
         if (stored && stored->getType() == ValueType::ARRAY) {
             const int32_t position = index.asInt();
             if (position >= 0 && static_cast<size_t>(position) < stored->array().size()) {
@@ -163,7 +211,7 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
 }
 
 Value VM::evaluateVariable(const AST::VariableNode& node) {
-    const Value* stored = findVariable(node.name);
+    const Value* stored = findVariable(node.name, node.slotCache);
     if (stored && !stored->isVoid()) return *stored;
     // An unset name that names a function is a call of it.
     if (functions.count(node.name) != 0 || builtins.count(node.name) != 0) {
@@ -173,8 +221,8 @@ Value VM::evaluateVariable(const AST::VariableNode& node) {
 }
 
 Value VM::evaluateLiteral(const AST::LiteralNode& node) {
-    if (node.isString) return Value(interpolateString(node.text));
-    return parseNumberLiteral(node.text);
+    if (node.isConstant) return node.value();
+    return Value(interpolateString(node.text));
 }
 
 Value VM::evaluateArrayAccess(const AST::ArrayAccessNode& node) {
@@ -184,7 +232,7 @@ Value VM::evaluateArrayAccess(const AST::ArrayAccessNode& node) {
 
 Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {
     const int32_t position = index.asInt();
-    const Value* stored = findVariable(node.name);
+    const Value* stored = findVariable(node.name, node.slotCache);
     if (stored && !stored->isVoid()) {
         if (stored->getType() == ValueType::ARRAY) {
             if (position < 0 || static_cast<size_t>(position) >= stored->array().size()) {
@@ -227,11 +275,12 @@ Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
     if (node.name.rfind("SHIORI3FW", 0) == 0) {
         vmLog("[VM::assign] " + node.name + " = \"" + value.asString().substr(0, 50) + "\"");
     }
+    Value& slot = variableSlot(node.name, node.slotCache);
     if (!keep) {
-        setVariable(node.name, std::move(value));
+        slot = std::move(value);
         return Value();
     }
-    setVariable(node.name, value);
+    slot = value;
     return value;
 }
 
@@ -246,13 +295,13 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
         node.name.rfind("SHIORI3FW", 0) == 0) {
         return false;
     }
-    Value* target = findVariable(node.name);
+    Value* target = findVariable(node.name, node.slotCache);
     if (!target || target->getType() != ValueType::STRING || !isSideEffectFree(sum->right.get())) {
         return false;
     }
     // The sum and the read of x are not evaluated as nodes here; the time
     // limit they would have checked is checked once for both.
-    if (callDepth > 0 && timeLimitExceeded()) return false;
+    if (callDepth > 0 && timeIsUp()) return false;
     const Value right = evaluate(sum->right.get());
     target->appendText(right.asString());
     return true;

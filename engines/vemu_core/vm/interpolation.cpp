@@ -69,6 +69,12 @@ std::optional<Value> VM::evaluateEmbedded(const std::string& expression) {
         for (size_t i = 0; i < body.size(); ++i) {
             const bool isLast = i + 1 == body.size();
             Value v = evaluate(body[i].get(), isLast);
+            if (flow_ != Flow::Normal) {
+                // A stray return, break or continue ends the embedding.
+                flow_ = Flow::Normal;
+                flowValue_ = Value();
+                return std::nullopt;
+            }
             if (isLast) last = std::move(v);
         }
         return last;

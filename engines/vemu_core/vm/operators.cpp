@@ -21,46 +21,66 @@ bool isIn(const Value& needle, const Value& haystack) {
 }  // namespace
 
 Value VM::evaluateBinaryOp(const std::string& op, const Value& left, const Value& right) {
-    if (op.size() == 1) {
-        switch (op[0]) {
-            case '+':
-                return left + right;
-            case '-':
-                return left - right;
-            case '*':
-                return left * right;
-            case '/':
-                return left / right;
-            case '%':
-                return left % right;
-            case '<':
-                return truth(left < right);
-            case '>':
-                return truth(left > right);
-            case '&':
-                return Value(static_cast<int64_t>(left.asInt() & right.asInt()));
-            default:
-                return Value();
-        }
+    return applyBinaryOp(AST::binaryOperatorOf(op), left, right);
+}
+
+Value VM::applyBinaryOp(AST::BinaryOperator op, const Value& left, const Value& right) {
+    using AST::BinaryOperator;
+    switch (op) {
+        case BinaryOperator::Add:
+            return left + right;
+        case BinaryOperator::Subtract:
+            return left - right;
+        case BinaryOperator::Multiply:
+            return left * right;
+        case BinaryOperator::Divide:
+            return left / right;
+        case BinaryOperator::Remainder:
+            return left % right;
+        case BinaryOperator::Equal:
+            return truth(left == right);
+        case BinaryOperator::NotEqual:
+            return truth(left != right);
+        case BinaryOperator::Less:
+            return truth(left < right);
+        case BinaryOperator::Greater:
+            return truth(left > right);
+        case BinaryOperator::LessEqual:
+            return truth(left <= right);
+        case BinaryOperator::GreaterEqual:
+            return truth(left >= right);
+        case BinaryOperator::LogicalAnd:
+            return truth(left.toBool() && right.toBool());
+        case BinaryOperator::LogicalOr:
+            return truth(left.toBool() || right.toBool());
+        case BinaryOperator::BitwiseAnd:
+            return Value(static_cast<int64_t>(left.asInt() & right.asInt()));
+        case BinaryOperator::In:
+            return truth(isIn(left, right));
+        case BinaryOperator::Unknown:
+            break;
     }
-    if (op == "==") return truth(left == right);
-    if (op == "!=") return truth(left != right);
-    if (op == "<=") return truth(left <= right);
-    if (op == ">=") return truth(left >= right);
-    if (op == "&&") return truth(left.toBool() && right.toBool());
-    if (op == "||") return truth(left.toBool() || right.toBool());
-    if (op == "_in_") return truth(isIn(left, right));
     return Value();
 }
 
 Value VM::evaluateUnaryOp(const std::string& op, const Value& operand) {
-    if (op == "!") return truth(!operand.toBool());
-    if (op == "-") {
-        if (operand.getType() == ValueType::REAL) return Value(-operand.real());
-        // Negation keeps 32 bits, wrapping like the machine does.
-        const auto low = static_cast<uint32_t>(operand.asInt());
-        return Value(static_cast<int64_t>(static_cast<int32_t>(0u - low)));
+    return applyUnaryOp(AST::unaryOperatorOf(op), operand);
+}
+
+Value VM::applyUnaryOp(AST::UnaryOperator op, const Value& operand) {
+    switch (op) {
+        case AST::UnaryOperator::Not:
+            return truth(!operand.toBool());
+        case AST::UnaryOperator::Negate: {
+            if (operand.getType() == ValueType::REAL) return Value(-operand.real());
+            // Negation keeps 32 bits, wrapping like the machine does.
+            const auto low = static_cast<uint32_t>(operand.asInt());
+            return Value(static_cast<int64_t>(static_cast<int32_t>(0u - low)));
+        }
+        case AST::UnaryOperator::Reference:
+            return operand;
+        case AST::UnaryOperator::Unknown:
+            break;
     }
-    if (op == "&") return operand;
     return Value();
 }

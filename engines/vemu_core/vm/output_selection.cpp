@@ -49,6 +49,14 @@ private:
 }  // namespace
 
 Value VM::executeBlock(const AST::NodeList& statements) {
+    Value v = runBlock(statements);
+    raisePendingFlow();
+    return v;
+}
+
+// A pending return, break or continue ends the list at once: its candidates
+// are dropped, and the return carries the value it was given.
+Value VM::runBlock(const AST::NodeList& statements) {
     SectionPicker sections;
     const auto closeSection = [&] {
         if (runOutOfTime()) {
@@ -67,16 +75,21 @@ Value VM::executeBlock(const AST::NodeList& statements) {
             const auto& ret = static_cast<const AST::ReturnNode&>(*statement);
             if (ret.value) {
                 Value v = evaluate(ret.value.get());
+                if (flow_ != Flow::Normal) return Value();
                 if (!v.isVoid()) sections.add(std::move(v));
             }
             closeSection();
-            throw ReturnException{sections.take()};
+            flowValue_ = sections.take();
+            flow_ = Flow::Return;
+            return Value();
         }
         if (isOutputSuppressedNode(statement.get())) {
             evaluate(statement.get(), false);
+            if (flow_ != Flow::Normal) return Value();
             continue;
         }
         Value v = evaluate(statement.get());
+        if (flow_ != Flow::Normal) return Value();
         if (!v.isVoid()) sections.add(std::move(v));
     }
     closeSection();
@@ -84,6 +97,13 @@ Value VM::executeBlock(const AST::NodeList& statements) {
 }
 
 Value VM::executeFunctionDecl(const FunctionDecl& decl) {
+    Value v = runFunctionDecl(decl);
+    raisePendingFlow();
+    return v;
+}
+
+// A return ends here; a break or continue is left pending for the call.
+Value VM::runFunctionDecl(const FunctionDecl& decl) {
     if (!decl.node) return Value();
     // The tree stays alive through `decl` even if the table changes meanwhile.
     const std::shared_ptr<AST::FunctionNode> node = decl.node;
@@ -96,9 +116,15 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
     if (!asArray && !sequential) {
         Value result;
         try {
-            result = executeBlock(node->body);
-        } catch (ReturnException& r) {
+            result = runBlock(node->body);
+        } catch (ReturnException& r) {  // raised inside a built-in (EVAL)
             result = std::move(r.value);
+        }
+        if (flow_ == Flow::Return) {
+            result = std::move(flowValue_);
+            flow_ = Flow::Normal;
+        } else if (flow_ != Flow::Normal) {
+            return Value();
         }
         if (voidResult) result = Value();
         lastOutputCount = 1;
@@ -107,6 +133,10 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
 
     // Collecting: every candidate counts, sections mean nothing.
     Value::Array items;
+    const auto returned = [&](Value value) {
+        items.clear();
+        items.push_back(std::move(value));
+    };
     try {
         for (const AST::NodePtr& statement : node->body) {
             if (statement && statement->kind == NodeType::PARALLEL) {
@@ -116,12 +146,15 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
                 if (!v.isVoid()) vm_internal::appendFlattened(items, std::move(v));
                 continue;
             }
-            if (isOutputSuppressedNode(statement.get())) {
-                evaluate(statement.get(), false);
-                continue;
+            const bool suppressed = isOutputSuppressedNode(statement.get());
+            Value v = evaluate(statement.get(), !suppressed);
+            if (flow_ == Flow::Return) {
+                flow_ = Flow::Normal;
+                returned(std::move(flowValue_));
+                break;
             }
-            Value v = evaluate(statement.get());
-            if (v.isVoid()) continue;
+            if (flow_ != Flow::Normal) return Value();
+            if (suppressed || v.isVoid()) continue;
             if (runOutOfTime()) break;
             if (asArray) {
                 vm_internal::appendFlattened(items, std::move(v));
@@ -129,9 +162,8 @@ Value VM::executeFunctionDecl(const FunctionDecl& decl) {
                 items.push_back(std::move(v));
             }
         }
-    } catch (ReturnException& r) {
-        items.clear();
-        items.push_back(std::move(r.value));
+    } catch (ReturnException& r) {  // raised inside a built-in (EVAL)
+        returned(std::move(r.value));
     }
     if (runOutOfTime()) items.clear();
     lastOutputCount = static_cast<int32_t>(items.size());

@@ -2,6 +2,8 @@
 #include "vm/vm.h"
 #include "vm/vm_internal.h"
 
+#include <utility>
+
 namespace {
 
 // Local delimiters live in the frame beside the variables, under a key no
@@ -36,6 +38,26 @@ const Value* VM::findVariable(const std::string& name) const {
     const Frame& scope = isLocalName(name) ? localFrames.back() : globals;
     const auto it = scope.find(name);
     return it == scope.end() ? nullptr : &it->second;
+}
+
+Value* VM::findVariable(const std::string& name, AST::VariableSlotCache& cache) {
+    Frame& scope = scopeOf(name);
+    if (cache.tableSerial == scope.serial()) return cache.slot;
+    const auto it = std::as_const(scope).find(name);
+    // A missing name is not remembered: it may be added later.
+    if (it == scope.end()) return nullptr;
+    cache.tableSerial = scope.serial();
+    cache.slot = const_cast<Value*>(&it->second);
+    return cache.slot;
+}
+
+Value& VM::variableSlot(const std::string& name, AST::VariableSlotCache& cache) {
+    Frame& scope = scopeOf(name);
+    if (cache.tableSerial == scope.serial()) return *cache.slot;
+    Value& slot = scope[name];
+    cache.tableSerial = scope.serial();
+    cache.slot = &slot;
+    return slot;
 }
 
 Value& VM::variableSlot(const std::string& name) {

@@ -12,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "syntax/ast.h"
 #include "syntax/value.h"
+#include "vm/tracked_maps.h"
 
 class VMCallback;
 
@@ -66,20 +68,22 @@ public:
     struct BreakException {};
     struct ContinueException {};
 
-    using Frame = std::map<std::string, Value>;
+    using Frame = SerialMap<Value>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     static constexpr int32_t kMaxCallDepth = 1000;
     static constexpr int32_t kDefaultFunctionDepthLimit = 32;
     static constexpr int64_t kExecutionTimeLimitMs = 120000;
+    // Nodes evaluated between two readings of the clock for the time limit.
+    static constexpr int32_t kNodesPerClockCheck = 4096;
 
     VMCallback* callback = nullptr;
-    std::map<std::string, std::vector<FunctionDecl>> functions;
+    GenerationMap<std::string, std::vector<FunctionDecl>> functions;
     int32_t nextSourceId = 1;
     int32_t currentSourceId = 0;
     std::map<int32_t, std::string> sourcePaths;
     int32_t nextDeclOrder = 0;
-    std::map<std::string, Value> globals;
+    Frame globals;
     std::vector<Frame> localFrames;
     std::string defaultDelimiter = ",";
     std::map<std::string, std::string> delimiters;
@@ -99,7 +103,7 @@ public:
     int32_t lastSelectIndex = -1;
     int32_t lastOutputCount = 0;
     std::vector<std::string> embedHistory;
-    std::map<std::string, BuiltinFunction> builtins;
+    GenerationMap<std::string, BuiltinFunction> builtins;
     std::vector<Value> regexStrings;
     std::vector<Value> regexPositions;
     std::vector<Value> regexLengths;
@@ -208,6 +212,24 @@ public:
     void writeReference(const RefTarget& target, const Value& value);
 
 private:
+    // return, break and continue inside the interpreter: the statement that
+    // ends sets the flow, and every statement list, loop and call on the way
+    // up looks at it instead of unwinding with an exception. The public
+    // entry points turn a flow still pending when they return into the
+    // exceptions above.
+    enum class Flow : uint8_t { Normal, Return, Break, Continue };
+    Flow flow_ = Flow::Normal;
+    Value flowValue_;  // the value a pending return carries
+
+    Value runBlock(const AST::NodeList& statements);
+    Value runFunctionDecl(const FunctionDecl& decl);
+    void raisePendingFlow();
+    // True (and the flow cleared) when a break or continue is pending.
+    bool takeLoopExit();
+
+    bool timedOut_ = false;       // the current run has passed its time
+    int32_t clockCountdown_ = 1;  // nodes until the clock is read again
+
     // An operand that is either stored somewhere (borrowed) or computed.
     struct Operand {
         const Value* stored = nullptr;
@@ -215,19 +237,27 @@ private:
         const Value& get() const { return stored ? *stored : own; }
     };
 
+    Value applyBinaryOp(AST::BinaryOperator op, const Value& left, const Value& right);
+    Value applyUnaryOp(AST::UnaryOperator op, const Value& operand);
+
     Value& variableSlot(const std::string& name);
+    // As findVariable and variableSlot, remembering the place in `cache`.
+    Value* findVariable(const std::string& name, AST::VariableSlotCache& cache);
+    Value& variableSlot(const std::string& name, AST::VariableSlotCache& cache);
     Frame& scopeOf(const std::string& name);
     bool isLocalName(const std::string& name) const;
 
     // `keep` false: the caller drops the value, so assignments need not copy it.
     Value evaluate(const AST::Node* node, bool keep = true);
     Operand evaluateOperand(const AST::Node* node, bool laterSideEffectFree);
-    bool isSideEffectFree(const AST::Node* node, int depth = 0) const;
+    bool isSideEffectFree(const AST::Node* node, int depth = 0);
     bool timeLimitExceeded() const;
+    void startRunClock(std::chrono::steady_clock::time_point now);
+    bool timeIsUp();
     // The time limit is over for the run in progress: results built before
     // it are then dropped rather than merged or joined, so that a run ends
     // soon after the limit however much it had built.
-    bool runOutOfTime() const { return callDepth > 0 && timeLimitExceeded(); }
+    bool runOutOfTime() { return callDepth > 0 && timeIsUp(); }
     bool checkTimeLimit();
     bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);
@@ -263,7 +293,14 @@ private:
 
     // execute(); when `owned` is given it is `args` itself, which the call may
     // consume: a user function then moves the values into _argv.
+    // `site`, when given, is the call node, which remembers the resolution.
     Value callFunction(const std::string& name, const std::vector<Value>& args,
-                       std::vector<Value>* owned);
+                       std::vector<Value>* owned, const AST::CallNode* site);
+    std::shared_ptr<const AST::CallTarget> resolveCall(const std::string& name) const;
+    // The resolution of a name at the current table generation, kept until
+    // the generation changes.
+    const AST::CallTarget& resolvedCall(const std::string& name);
+    std::unordered_map<std::string, std::shared_ptr<const AST::CallTarget>> resolvedCalls_;
+    uint64_t resolvedGeneration_ = 0;
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };

@@ -1,4 +1,4 @@
-#include "vm/number_literal.h"
+#include "syntax/number_literal.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,0 +1,90 @@
+#include "base/diagnostic_log.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// Beyond this the buffer is written out at the end of the current line, so
+// a long command does not hold an unbounded amount of text.
+constexpr size_t kFlushThreshold = 65536;
+
+struct DiagnosticState {
+    std::string buffer;
+    std::string* target = &buffer;
+    size_t threshold = 0;  // 0: every line goes out as it ends
+
+    DiagnosticState() { std::atexit(flushDiagnostics); }
+};
+
+DiagnosticState& state() {
+    static DiagnosticState s;
+    return s;
+}
+
+void lineEnded() {
+    DiagnosticState& s = state();
+    if (s.target == &s.buffer && s.buffer.size() >= s.threshold) flushDiagnostics();
+}
+
+}  // namespace
+
+DiagnosticLine::DiagnosticLine() : out_(*state().target) {}
+
+DiagnosticLine::~DiagnosticLine() {
+    out_.push_back('\n');
+    lineEnded();
+}
+
+DiagnosticLine& DiagnosticLine::operator<<(int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out_.append(digits, end);
+    return *this;
+}
+
+DiagnosticLine& DiagnosticLine::operator<<(uint64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out_.append(digits, end);
+    return *this;
+}
+
+void writeDiagnosticLine(std::string_view line) {
+    DiagnosticLine() << line;
+}
+
+void writeDiagnosticText(std::string_view lines) {
+    if (lines.empty()) return;
+    state().target->append(lines);
+    lineEnded();
+}
+
+void bufferDiagnostics(bool on) {
+    DiagnosticState& s = state();
+    s.threshold = on ? kFlushThreshold : 0;
+    if (on) {
+        s.buffer.reserve(kFlushThreshold + 4096);
+    } else {
+        flushDiagnostics();
+    }
+}
+
+void flushDiagnostics() {
+    DiagnosticState& s = state();
+    if (s.buffer.empty()) return;
+    // Through the standard error stream (unbuffered), so that whoever has
+    // redirected that stream receives the lines as well.
+    std::cerr.write(s.buffer.data(), static_cast<std::streamsize>(s.buffer.size()));
+    std::cerr.flush();
+    s.buffer.clear();
+}
+
+DiagnosticCapture::DiagnosticCapture() : previous_(state().target) {
+    state().target = &lines_;
+}
+
+DiagnosticCapture::~DiagnosticCapture() {
+    state().target = previous_;
+}
