@@ -5,6 +5,12 @@
 // a back-reference to a group that took no part matches the empty text, as
 // ECMAScript has it, where the standard library's engine fails; the
 // language cases cover it.)
+// GCC's uninitialised-use analysis reports a false positive inside the
+// standard engine's templates when built with the sanitizers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <ostream>
