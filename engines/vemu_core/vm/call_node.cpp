@@ -1,6 +1,7 @@
 // Call nodes: the internal operators and the few names the interpreter
 // serves itself come first; everything else is a call by name.
 #include "vm/pseudo_array.h"
+#include "vm/scope_exit.h"
 #include "vm/vm.h"
 #include "vm/vm_internal.h"
 
@@ -107,6 +108,14 @@ Value VM::evaluateCall(const AST::CallNode& node, bool keep) {
 
 Value VM::evaluateGeneralCall(const AST::CallNode& node) {
     std::vector<Value> args;
+    if (!spareArgumentLists_.empty()) {
+        args = std::move(spareArgumentLists_.back());
+        spareArgumentLists_.pop_back();
+    }
+    ScopeExit keepList([this, &args] {
+        args.clear();
+        if (spareArgumentLists_.size() < kMaxCallDepth) spareArgumentLists_.push_back(std::move(args));
+    });
     args.reserve(node.arguments.size());
     std::vector<ReferenceArgument> referenceArgs;
     for (size_t i = 0; i < node.arguments.size(); ++i) {

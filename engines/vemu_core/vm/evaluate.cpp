@@ -49,19 +49,13 @@ void VM::startRunClock(std::chrono::steady_clock::time_point now) {
     clockCountdown_ = kNodesPerClockCheck;
 }
 
-// Reading the clock costs more than evaluating most nodes, so it is read only
-// every kNodesPerClockCheck nodes (and at the node after a built-in). Once
-// the time is over it stays over for the rest of the run.
-bool VM::timeIsUp() {
-    if (timedOut_) return true;
-    if (--clockCountdown_ > 0) return false;
+bool VM::readClockForLimit() {
     clockCountdown_ = kNodesPerClockCheck;
     timedOut_ = timeLimitExceeded();
     return timedOut_;
 }
 
-bool VM::checkTimeLimit() {
-    if (!timeIsUp()) return false;
+bool VM::logTimeout() {
     DiagnosticLine() << "[VM::executeNode] ERROR: Execution timeout (" << kExecutionTimeLimitMs
                      << "ms) exceeded. Aborting...";
     return true;
@@ -290,7 +284,7 @@ Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
 bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     if (!node.value || node.value->kind != NodeType::BINARY_OP) return false;
     const auto* sum = static_cast<const AST::BinaryOpNode*>(node.value.get());
-    if (sum->op != "+" || !sum->left || sum->left->kind != NodeType::VARIABLE ||
+    if (sum->opcode != AST::BinaryOperator::Add || !sum->left || sum->left->kind != NodeType::VARIABLE ||
         static_cast<const AST::VariableNode&>(*sum->left).name != node.name ||
         node.name.rfind("SHIORI3FW", 0) == 0) {
         return false;

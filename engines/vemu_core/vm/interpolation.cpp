@@ -1,8 +1,10 @@
 // String interpolation: "%(expression)" inserts the text of a value and
 // "%[n]" the text of the n-th latest insertion of the same string.
 #include <exception>
+#include <memory>
 #include <utility>
 
+#include "base/diagnostic_log.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "vm/quoted_closing.h"
@@ -56,15 +58,47 @@ private:
 
 }  // namespace
 
+// What one embedded expression parses to, worked out once per text: the
+// tree (null when the text does not parse to a body) and the diagnostic
+// lines the parse wrote, which are written again at every evaluation as if
+// it were parsed anew.
+struct VM::ParsedEmbedding {
+    std::shared_ptr<AST::FunctionNode> function;
+    std::string parseLog;
+};
+
+std::shared_ptr<const VM::ParsedEmbedding> VM::parsedEmbedding(const std::string& expression) {
+    if (const auto it = parsedEmbeddings_.find(expression); it != parsedEmbeddings_.end()) {
+        return it->second;
+    }
+    auto parsed = std::make_shared<ParsedEmbedding>();
+    {
+        DiagnosticCapture capture;
+        try {
+            Lexer lexer("__interp__{\n" + expression + "\n}");
+            Parser parser(lexer.tokenize());
+            auto functions = parser.parse();
+            if (!functions.empty()) parsed->function = std::move(functions.front());
+        } catch (...) {
+            // A text that fails to parse is remembered as such.
+            parsed->function = nullptr;
+        }
+        parsed->parseLog = capture.lines();
+    }
+    // Texts built at run time could grow the memory without end; starting
+    // afresh keeps it bounded (trees in use are held by their evaluations).
+    if (parsedEmbeddings_.size() >= kMaxParsedEmbeddings) parsedEmbeddings_.clear();
+    parsedEmbeddings_.emplace(expression, parsed);
+    return parsed;
+}
+
 std::optional<Value> VM::evaluateEmbedded(const std::string& expression) {
+    const std::shared_ptr<const ParsedEmbedding> parsed = parsedEmbedding(expression);
+    writeDiagnosticText(parsed->parseLog);
+    if (!parsed->function) return std::nullopt;
     try {
-        Lexer lexer("__interp__{\n" + expression + "\n}");
-        Parser parser(lexer.tokenize());
-        const auto functions = parser.parse();
-        if (functions.empty()) return std::nullopt;
-        if (!functions.front()) return std::nullopt;
         // Runs in the caller's scope: no frame, no output selection.
-        const AST::NodeList& body = functions.front()->body;
+        const AST::NodeList& body = parsed->function->body;
         Value last;
         for (size_t i = 0; i < body.size(); ++i) {
             const bool isLast = i + 1 == body.size();
@@ -79,7 +113,7 @@ std::optional<Value> VM::evaluateEmbedded(const std::string& expression) {
         }
         return last;
     } catch (...) {
-        // Syntax errors, failures and stray return/break/continue alike.
+        // Failures and stray return/break/continue raised by built-ins alike.
         return std::nullopt;
     }
 }

@@ -12,12 +12,23 @@ namespace {
 
 class SectionPicker {
 public:
-    void add(Value v) { candidates_.push_back(std::move(v)); }
+    // Most sections hold one candidate, kept inline; the rest need no
+    // allocation until a second one comes.
+    void add(Value v) {
+        if (count_ == 0) {
+            first_ = std::move(v);
+        } else {
+            more_.push_back(std::move(v));
+        }
+        ++count_;
+    }
 
     void close() {
-        if (candidates_.empty()) return;
-        std::uniform_int_distribution<uint64_t> pick(0, candidates_.size() - 1);
-        Value& chosen = candidates_[static_cast<size_t>(pick(vemu_rng::engine()))];
+        if (count_ == 0) return;
+        // A draw happens for every closed section, one candidate or many.
+        std::uniform_int_distribution<uint64_t> pick(0, count_ - 1);
+        const auto at = static_cast<size_t>(pick(vemu_rng::engine()));
+        Value& chosen = at == 0 ? first_ : more_[at - 1];
         if (!hasResult_) {
             result_ = std::move(chosen);
             hasResult_ = true;
@@ -28,20 +39,28 @@ public:
             joined += chosen.asString();
             result_ = Value(std::move(joined));
         }
-        candidates_.clear();
+        clearCandidates();
     }
 
     Value take() { return hasResult_ ? std::move(result_) : Value(); }
 
     // Forgets the candidates and what was accumulated.
     void drop() {
-        candidates_.clear();
+        clearCandidates();
         result_ = Value();
         hasResult_ = false;
     }
 
 private:
-    std::vector<Value> candidates_;
+    void clearCandidates() {
+        first_ = Value();
+        more_.clear();
+        count_ = 0;
+    }
+
+    Value first_;
+    std::vector<Value> more_;
+    size_t count_ = 0;
     Value result_;
     bool hasResult_ = false;
 };

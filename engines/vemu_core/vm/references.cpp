@@ -30,7 +30,7 @@ bool VM::resolveReferencePath(const AST::Node* node, RefTarget& target) {
 std::optional<VM::RefTarget> VM::tryResolveReference(const AST::NodePtr& node) {
     if (!node || node->kind != NodeType::UNARY_OP) return std::nullopt;
     const auto& unary = static_cast<const AST::UnaryOpNode&>(*node);
-    if (unary.op != "&") return std::nullopt;
+    if (unary.opcode != AST::UnaryOperator::Reference) return std::nullopt;
     RefTarget target;
     if (!resolveReferencePath(unary.operand.get(), target)) return std::nullopt;
     target.isLocal = target.name[0] == '_' && !localFrames.empty();

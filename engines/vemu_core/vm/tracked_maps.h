@@ -106,6 +106,14 @@ private:
     static void changed() { ++tableGeneration(); }
 };
 
+// Serial numbers of variable tables (globals and local frames), unique in the
+// process, so that a remembered place can never be mistaken for one in
+// another table.
+inline uint64_t nextVariableTableSerial() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 // A table of variables. Its serial number identifies the set of storage
 // places it holds: adding a variable keeps every other place where it is, so
 // the serial stays; anything that can remove one (erase, clear, assignment)
@@ -157,10 +165,7 @@ public:
     uint64_t serial() const { return serial_; }
 
 private:
-    static uint64_t nextSerial() {
-        static uint64_t last = 0;
-        return ++last;
-    }
+    static uint64_t nextSerial() { return nextVariableTableSerial(); }
 
     uint64_t serial_ = nextSerial();
 };

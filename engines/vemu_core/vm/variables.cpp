@@ -20,48 +20,62 @@ bool VM::isLocalName(const std::string& name) const {
     return !name.empty() && name[0] == '_' && !localFrames.empty();
 }
 
-VM::Frame& VM::scopeOf(const std::string& name) {
-    return isLocalName(name) ? localFrames.back() : globals;
-}
-
 void VM::setVariable(const std::string& name, Value value) {
-    scopeOf(name)[name] = std::move(value);
+    variableSlot(name) = std::move(value);
 }
 
 Value* VM::findVariable(const std::string& name) {
-    Frame& scope = scopeOf(name);
-    const auto it = scope.find(name);
-    return it == scope.end() ? nullptr : &it->second;
+    if (isLocalName(name)) {
+        LocalFrame& frame = localFrames.back();
+        const auto it = frame.find(name);
+        return it == frame.end() ? nullptr : &it->second;
+    }
+    const auto it = globals.find(name);
+    return it == globals.end() ? nullptr : &it->second;
 }
 
 const Value* VM::findVariable(const std::string& name) const {
-    const Frame& scope = isLocalName(name) ? localFrames.back() : globals;
-    const auto it = scope.find(name);
-    return it == scope.end() ? nullptr : &it->second;
+    return const_cast<VM*>(this)->findVariable(name);
 }
 
 Value* VM::findVariable(const std::string& name, AST::VariableSlotCache& cache) {
-    Frame& scope = scopeOf(name);
-    if (cache.tableSerial == scope.serial()) return cache.slot;
-    const auto it = std::as_const(scope).find(name);
-    // A missing name is not remembered: it may be added later.
-    if (it == scope.end()) return nullptr;
-    cache.tableSerial = scope.serial();
+    if (isLocalName(name)) {
+        LocalFrame& frame = localFrames.back();
+        if (cache.tableSerial == frame.serial()) return cache.slot;
+        Value* found = frame.find(name, cache.localHint);
+        // A missing name is not remembered: it may be added later.
+        if (found) {
+            cache.tableSerial = frame.serial();
+            cache.slot = found;
+        }
+        return found;
+    }
+    if (cache.tableSerial == globals.serial()) return cache.slot;
+    const auto it = std::as_const(globals).find(name);
+    if (it == globals.end()) return nullptr;
+    cache.tableSerial = globals.serial();
     cache.slot = const_cast<Value*>(&it->second);
     return cache.slot;
 }
 
 Value& VM::variableSlot(const std::string& name, AST::VariableSlotCache& cache) {
-    Frame& scope = scopeOf(name);
-    if (cache.tableSerial == scope.serial()) return *cache.slot;
-    Value& slot = scope[name];
-    cache.tableSerial = scope.serial();
+    if (isLocalName(name)) {
+        LocalFrame& frame = localFrames.back();
+        if (cache.tableSerial == frame.serial()) return *cache.slot;
+        Value& slot = frame.slot(name, cache.localHint);
+        cache.tableSerial = frame.serial();
+        cache.slot = &slot;
+        return slot;
+    }
+    if (cache.tableSerial == globals.serial()) return *cache.slot;
+    Value& slot = globals[name];
+    cache.tableSerial = globals.serial();
     cache.slot = &slot;
     return slot;
 }
 
 Value& VM::variableSlot(const std::string& name) {
-    return scopeOf(name)[name];
+    return isLocalName(name) ? localFrames.back()[name] : globals[name];
 }
 
 Value VM::getVariable(const std::string& name) const {
@@ -78,7 +92,7 @@ void VM::setReferences(const std::vector<std::string>& refs) {
 
 std::string VM::variableDelimiter(const std::string& name) const {
     if (isLocalName(name)) {
-        const Frame& frame = localFrames.back();
+        const LocalFrame& frame = localFrames.back();
         const auto it = frame.find(localDelimiterKey(name));
         return it == frame.end() ? std::string(",") : it->second.asString();
     }

@@ -18,6 +18,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/value.h"
+#include "vm/local_frame.h"
 #include "vm/tracked_maps.h"
 
 class VMCallback;
@@ -84,7 +85,7 @@ public:
     std::map<int32_t, std::string> sourcePaths;
     int32_t nextDeclOrder = 0;
     Frame globals;
-    std::vector<Frame> localFrames;
+    FrameStack localFrames;
     std::string defaultDelimiter = ",";
     std::map<std::string, std::string> delimiters;
     int32_t fileCharset = 1;
@@ -244,7 +245,6 @@ private:
     // As findVariable and variableSlot, remembering the place in `cache`.
     Value* findVariable(const std::string& name, AST::VariableSlotCache& cache);
     Value& variableSlot(const std::string& name, AST::VariableSlotCache& cache);
-    Frame& scopeOf(const std::string& name);
     bool isLocalName(const std::string& name) const;
 
     // `keep` false: the caller drops the value, so assignments need not copy it.
@@ -253,12 +253,22 @@ private:
     bool isSideEffectFree(const AST::Node* node, int depth = 0);
     bool timeLimitExceeded() const;
     void startRunClock(std::chrono::steady_clock::time_point now);
-    bool timeIsUp();
+    // Reading the clock costs more than evaluating most nodes, so it is read
+    // only every kNodesPerClockCheck nodes (and at the node after a
+    // built-in). Once the time is over it stays over for the rest of the run.
+    bool timeIsUp() {
+        if (timedOut_) return true;
+        if (--clockCountdown_ > 0) return false;
+        return readClockForLimit();
+    }
+    bool readClockForLimit();
     // The time limit is over for the run in progress: results built before
     // it are then dropped rather than merged or joined, so that a run ends
     // soon after the limit however much it had built.
     bool runOutOfTime() { return callDepth > 0 && timeIsUp(); }
-    bool checkTimeLimit();
+    // timeIsUp, logging the timeout when it is.
+    bool checkTimeLimit() { return timeIsUp() && logTimeout(); }
+    bool logTimeout();
     bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);
 
@@ -290,6 +300,11 @@ private:
     bool resolveReferencePath(const AST::Node* node, RefTarget& target);
 
     std::optional<Value> evaluateEmbedded(const std::string& expression);
+    struct ParsedEmbedding;
+    std::shared_ptr<const ParsedEmbedding> parsedEmbedding(const std::string& expression);
+    // Embedded expressions already parsed, by their text.
+    static constexpr size_t kMaxParsedEmbeddings = 4096;
+    std::unordered_map<std::string, std::shared_ptr<const ParsedEmbedding>> parsedEmbeddings_;
 
     // execute(); when `owned` is given it is `args` itself, which the call may
     // consume: a user function then moves the values into _argv.
@@ -301,6 +316,9 @@ private:
     // the generation changes.
     const AST::CallTarget& resolvedCall(const std::string& name);
     std::unordered_map<std::string, std::shared_ptr<const AST::CallTarget>> resolvedCalls_;
+    // Argument lists of finished calls, kept empty for the next ones so that
+    // evaluating a call allocates none.
+    std::vector<std::vector<Value>> spareArgumentLists_;
     uint64_t resolvedGeneration_ = 0;
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };

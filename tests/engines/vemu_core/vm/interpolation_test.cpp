@@ -76,3 +76,28 @@ TEST_F(InterpolationTest, HistoryIsVisibleToCodeInsideTheString) {
     EXPECT_EQ(interpolate("%(1)%(2)%(HISTORY())"), "121;2;");
     EXPECT_TRUE(vm.embedHistory.empty());
 }
+
+// Embedded expressions are parsed once per text, but what their parse writes
+// to standard error is written at every evaluation, as before.
+TEST_F(InterpolationTest, AParseWarningIsWrittenAtEveryEvaluation) {
+    std::string first;
+    std::string second;
+    ::testing::internal::CaptureStderr();
+    const std::string once = interpolate("[%(1 +)]");
+    first = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    const std::string again = interpolate("[%(1 +)]");
+    second = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(once, again);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(InterpolationTest, AReparsedTextSeesTheVariablesOfTheMoment) {
+    vm.globals["n"] = Value(1);
+    EXPECT_EQ(interpolate("%(n * 10)"), "10");
+    vm.globals["n"] = Value(2);
+    EXPECT_EQ(interpolate("%(n * 10)"), "20");
+    vm.globals.clear();
+    EXPECT_EQ(interpolate("%(n * 10)"), "0");
+}

@@ -1,0 +1,66 @@
+// The flat local frame: lookup, growth, removal.
+#include "vm/local_frame.h"
+
+#include <algorithm>
+
+size_t LocalFrame::position(std::string_view name) const {
+    if (index_) {
+        const auto it = index_->find(std::string(name));
+        return it == index_->end() ? kNone : it->second;
+    }
+    for (size_t i = 0; i < count_; ++i) {
+        if (entries_[i]->first == name) return i;
+    }
+    return kNone;
+}
+
+Value& LocalFrame::add(std::string_view name) {
+    if (count_ == entries_.size()) entries_.push_back(std::make_unique<Entry>());
+    Entry& entry = *entries_[count_++];
+    // A reused entry's value is already void, and often its name is the one
+    // wanted (the same function called again at the same depth).
+    if (entry.first != name) entry.first.assign(name);
+    if (index_) {
+        index_->emplace(entry.first, count_ - 1);
+    } else if (count_ > kIndexedFrom) {
+        rebuildIndex();
+    }
+    return entry.second;
+}
+
+void LocalFrame::rebuildIndex() {
+    if (count_ <= kIndexedFrom) {
+        index_.reset();
+        return;
+    }
+    index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
+    index_->reserve(count_);
+    for (size_t i = 0; i < count_; ++i)
+        index_->emplace(entries_[i]->first, i);
+}
+
+void LocalFrame::copyFrom(const LocalFrame& other) {
+    for (const Entry& entry : other)
+        add(entry.first) = entry.second;
+}
+
+size_t LocalFrame::erase(std::string_view name) {
+    const size_t at = position(name);
+    if (at == kNone) return 0;
+    // The erased entry moves behind the live ones; the others keep their
+    // addresses, only their positions shift.
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(at);
+    std::rotate(first, first + 1, entries_.begin() + static_cast<std::ptrdiff_t>(count_));
+    entries_[--count_]->second = Value();
+    rebuildIndex();
+    serial_ = nextVariableTableSerial();
+    return 1;
+}
+
+void LocalFrame::clear() {
+    for (size_t i = 0; i < count_; ++i)
+        entries_[i]->second = Value();
+    count_ = 0;
+    index_.reset();
+    serial_ = nextVariableTableSerial();
+}
