@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/diagnostic_log.h"
@@ -39,18 +40,21 @@ const std::string& optionsOf(const VM::FunctionDecl& decl) {
     return decl.node ? decl.node->options : none;
 }
 
-// The first 100 bytes of the result's text, quoted; "..." marks a cut.
-std::string quotedResult(const Value& result) {
+// The first 100 bytes of the result's text, quoted; "..." marks a cut. A
+// string is cut where it lies instead of being copied first.
+void appendQuotedResult(DiagnosticLine& line, const Value& result) {
     constexpr size_t kShown = 100;
-    // A string is cut where it lies instead of being copied whole first.
-    const bool isString = result.getType() == ValueType::STRING;
-    std::string text = isString ? result.text().substr(0, kShown) : result.asString();
-    const size_t fullSize = isString ? result.text().size() : text.size();
-    if (fullSize > kShown) {
-        text.resize(kShown);
-        text += "...";
+    std::string converted;
+    std::string_view text;
+    if (result.getType() == ValueType::STRING) {
+        text = result.text();
+    } else {
+        converted = result.asString();
+        text = converted;
     }
-    return "\"" + text + "\"";
+    line << '"' << text.substr(0, kShown);
+    if (text.size() > kShown) line << "...";
+    line << '"';
 }
 
 // Several declarations of one name run in turn; their non-void results are
@@ -105,6 +109,10 @@ std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) 
 
 const AST::CallTarget& VM::resolvedCall(const std::string& name) {
     if (resolvedGeneration_ != tableGeneration()) {
+        // Calls in progress may still run declarations of the old
+        // resolutions; those are kept until the outermost call ends.
+        for (auto& [resolvedName, target] : resolvedCalls_)
+            retiredCalls_.push_back(std::move(target));
         resolvedCalls_.clear();
         resolvedGeneration_ = tableGeneration();
     }
@@ -125,8 +133,12 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
     RecursionDepthGuard depthGuard(callDepth);
     // The time limit of a run counts from its outermost call, whatever that
-    // call is: a built-in called directly by the host is measured too.
-    if (callDepth == 1) startRunClock(clock());
+    // call is: a built-in called directly by the host is measured too. No
+    // call is in progress, so no retired resolution is in use any more.
+    if (callDepth == 1) {
+        startRunClock(clock());
+        retiredCalls_.clear();
+    }
 
     std::vector<ReferenceArgument> referenceArgs;
     if (!pendingReferenceArgs.empty()) {
@@ -190,10 +202,11 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
                          << "\", returning void";
         return Value();
     }
-    // Held for the whole call: the table may change meanwhile (DICUNLOAD,
-    // FUNCDECL_ERASE, ...) and the call site may be resolved anew.
-    const std::shared_ptr<const std::vector<FunctionDecl>> declarations = target->enabled;
-    const std::vector<FunctionDecl>& selected = *declarations;
+    // The table may change while the call runs (DICUNLOAD, FUNCDECL_ERASE,
+    // ...) and the call site be resolved anew; the target then waits in
+    // retiredCalls_ until the outermost call ends, so these declarations
+    // live as long as this call.
+    const std::vector<FunctionDecl>& selected = *target->enabled;
 
     FunctionDepthGuard functionDepthGuard(functionDepth);
     if (functionDepthLimit >= 1 && functionDepth > functionDepthLimit) {
@@ -294,7 +307,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     DiagnosticLine line;
     line << "[VM::execute] Function execution complete: " << name << " (took "
          << static_cast<int64_t>(tookMs) << "ms)";
-    if (callDepth <= 3) line << " => " << quotedResult(result);
+    if (callDepth <= 3) {
+        line << " => ";
+        appendQuotedResult(line, result);
+    }
     return result;
 }
 

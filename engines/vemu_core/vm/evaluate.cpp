@@ -185,6 +185,13 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
             return result;
         }
     }
+    // A constant is read where the tree keeps it.
+    if (node && node->kind == NodeType::LITERAL &&
+        static_cast<const AST::LiteralNode*>(node)->isConstant) {
+        if (callDepth > 0 && checkTimeLimit()) return result;
+        result.stored = &static_cast<const AST::LiteralNode*>(node)->value();
+        return result;
+    }
     if (laterSideEffectFree && node && node->kind == NodeType::ARRAY_ACCESS) {
         if (callDepth > 0 && checkTimeLimit()) return result;
         const auto& access = static_cast<const AST::ArrayAccessNode&>(*node);

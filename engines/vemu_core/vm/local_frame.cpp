@@ -9,7 +9,7 @@ size_t LocalFrame::position(std::string_view name) const {
         return it == index_->end() ? kNone : it->second;
     }
     for (size_t i = 0; i < count_; ++i) {
-        if (entries_[i]->first == name) return i;
+        if (sameName(entries_[i]->first, name)) return i;
     }
     return kNone;
 }
@@ -19,7 +19,7 @@ Value& LocalFrame::add(std::string_view name) {
     Entry& entry = *entries_[count_++];
     // A reused entry's value is already void, and often its name is the one
     // wanted (the same function called again at the same depth).
-    if (entry.first != name) entry.first.assign(name);
+    if (!sameName(entry.first, name)) entry.first.assign(name);
     if (index_) {
         index_->emplace(entry.first, count_ - 1);
     } else if (count_ > kIndexedFrom) {

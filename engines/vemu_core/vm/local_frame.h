@@ -114,10 +114,19 @@ public:
         return at == kNone ? add(name) : entries_[at]->second;
     }
 
+    // Names are short: compared in line rather than through a library call.
+    static bool sameName(const std::string& stored, std::string_view name) {
+        if (stored.size() != name.size()) return false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (stored[i] != name[i]) return false;
+        }
+        return true;
+    }
+
     // The variable, or null; `hint` is where the caller found the name last
     // time and is updated to where it is now.
     Value* find(std::string_view name, uint32_t& hint) {
-        if (hint < count_ && entries_[hint]->first == name) return &entries_[hint]->second;
+        if (hint < count_ && sameName(entries_[hint]->first, name)) return &entries_[hint]->second;
         const size_t at = position(name);
         if (at == kNone) return nullptr;
         hint = static_cast<uint32_t>(at);

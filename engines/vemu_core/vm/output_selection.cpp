@@ -116,16 +116,21 @@ Value VM::runBlock(const AST::NodeList& statements) {
 }
 
 Value VM::executeFunctionDecl(const FunctionDecl& decl) {
-    Value v = runFunctionDecl(decl);
+    // The caller's declaration may live in the table, which the body may
+    // change: a copy keeps the tree alive.
+    const FunctionDecl held = decl;
+    Value v = runFunctionDecl(held);
     raisePendingFlow();
     return v;
 }
 
 // A return ends here; a break or continue is left pending for the call.
+// `decl` must outlive the call (it lives in a resolution, kept while calls
+// are in progress).
 Value VM::runFunctionDecl(const FunctionDecl& decl) {
     if (!decl.node) return Value();
     // The tree stays alive through `decl` even if the table changes meanwhile.
-    const std::shared_ptr<AST::FunctionNode> node = decl.node;
+    const AST::FunctionNode* node = decl.node.get();
     // The option words are read before the body runs: a body that rewrites
     // its own options (FUNCDECL_WRITE) changes later calls, not this one.
     const bool asArray = vm_internal::hasOptionWord(node->options, "array");

@@ -320,5 +320,7 @@ private:
     // evaluating a call allocates none.
     std::vector<std::vector<Value>> spareArgumentLists_;
     uint64_t resolvedGeneration_ = 0;
+    // Resolutions replaced while calls were in progress.
+    std::vector<std::shared_ptr<const AST::CallTarget>> retiredCalls_;
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };
