@@ -230,9 +230,9 @@ void Lexer::skipComment() {
     skipToLineEnd();
 }
 
-Token Lexer::readString() {
+void Lexer::readString(Token& token) {
     const char quote = static_cast<char>(current());
-    Token token{TokenType::STRING, {}, line, column};
+    start(token, TokenType::STRING);
     advance();
     while (pos < source.size()) {
         // Ordinary bytes, line feeds included, go over in one run.
@@ -260,18 +260,21 @@ Token Lexer::readString() {
             advance();
         }
     }
-    return token;
 }
 
-Token Lexer::readNumber() {
-    Token token{TokenType::NUMBER, {}, line, column};
+void Lexer::readNumber(Token& token) {
+    start(token, TokenType::NUMBER);
     const uint64_t begin = pos;
     if (current() == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
         advanceBy(2);
         while (ascii::isHexDigit(current()))
             advance();
-        token.text = pos - begin > 2 ? source.substr(begin, pos - begin) : "0";
-        return token;
+        if (pos - begin > 2) {
+            token.text.assign(source, begin, pos - begin);
+        } else {
+            token.text = "0";
+        }
+        return;
     }
     while (ascii::isDigit(current()))
         advance();
@@ -280,12 +283,11 @@ Token Lexer::readNumber() {
         while (ascii::isDigit(current()))
             advance();
     }
-    token.text = source.substr(begin, pos - begin);
-    return token;
+    token.text.assign(source, begin, pos - begin);
 }
 
-Token Lexer::readIdentifier() {
-    Token token{TokenType::IDENTIFIER, {}, line, column};
+void Lexer::readIdentifier(Token& token) {
+    start(token, TokenType::IDENTIFIER);
     const uint64_t begin = pos;
     uint64_t end = pos;
     for (;;) {
@@ -303,13 +305,12 @@ Token Lexer::readIdentifier() {
     // Identifier bytes hold no line feed: only the column moves.
     grow(column, end - begin);
     pos = end;
-    token.text = source.substr(begin, end - begin);
+    token.text.assign(source, begin, end - begin);
     token.type = wordType(token.text);
-    return token;
 }
 
-Token Lexer::readHereDoc(unsigned char quote) {
-    Token token{TokenType::STRING, {}, line, column};
+void Lexer::readHereDoc(Token& token, unsigned char quote) {
+    start(token, TokenType::STRING);
     bool atLineStart = true;
     while (current() != 0) {
         if (atLineStart) {
@@ -321,7 +322,7 @@ Token Lexer::readHereDoc(unsigned char quote) {
                 advanceBy(n + 3);
                 if (current() == '\r') advance();
                 if (current() == '\n') advance();
-                return token;
+                return;
             }
         }
         // The rest of the line, through its first line break, in one run.
@@ -331,12 +332,10 @@ Token Lexer::readHereDoc(unsigned char quote) {
         advanceTo(stop);
         atLineStart = true;
     }
-    return token;
 }
 
-Token Lexer::readOperator() {
-    const int32_t startLine = line;
-    const int32_t startColumn = column;
+void Lexer::readOperator(Token& token) {
+    start(token, TokenType::UNKNOWN);
     const unsigned char c = current();
     const unsigned char second = peek(1);
     // Every two-byte operator ends in "=" or doubles its first byte; only
@@ -347,60 +346,80 @@ Token Lexer::readOperator() {
         for (const Operator& op : kTwoByteOperators) {
             if (rest == op.text) {
                 advanceBy(2);
-                return Token{op.type, std::string(op.text), startLine, startColumn};
+                token.type = op.type;
+                token.text.assign(op.text);
+                return;
             }
         }
     }
     advance();
-    return Token{singleByteType(c), std::string(1, static_cast<char>(c)), startLine, startColumn};
+    token.type = singleByteType(c);
+    token.text.assign(1, static_cast<char>(c));
 }
 
 Token Lexer::next() {
-    Token token = [this]() -> Token {
-        for (;;) {
-            skipWhitespace();
-            const unsigned char c = current();
-            if (c == 0) return Token{TokenType::END_OF_INPUT, "", line, column};
-            const int32_t startLine = line;
-            const int32_t startColumn = column;
+    Token token;
+    next(token);
+    return token;
+}
 
-            if ((c == '/' && (peek(1) == '/' || peek(1) == '*')) || c == '#') {
-                skipComment();
-            } else if (c == '/' && joinLines()) {
-                // The next line continues this one.
-            } else if (c == '-' && peek(1) == '-') {
-                // The look-ahead crosses blanks only, and when it finds text
-                // the comment swallows it, so no byte is scanned more than
-                // twice.
-                if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
-                    skipToLineEnd();
-                } else {
-                    advanceBy(2);
-                    return Token{TokenType::DECREMENT, "--", startLine, startColumn};
-                }
-            } else if (c == '\n') {
-                advance();
-                return Token{TokenType::NEWLINE, "\n", startLine, startColumn};
-            } else if (c == '<' && peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
-                const unsigned char quote = peek(2);
-                advanceBy(3);
-                if (current() == '\r') advance();
-                if (current() == '\n') advance();
-                return readHereDoc(quote);
-            } else if (c == '"' || c == '\'') {
-                return readString();
-            } else if (ascii::isDigit(c)) {
-                return readNumber();
-            } else if (ascii::isIdentStart(c)) {
-                return readIdentifier();
-            } else {
-                return readOperator();
-            }
-        }
-    }();
+void Lexer::start(Token& token, TokenType type) const {
+    token.type = type;
+    token.text.clear();
+    token.line = line;
+    token.column = column;
+}
+
+void Lexer::next(Token& token) {
+    read(token);
     lastType = token.type;
     hasLast = true;
-    return token;
+}
+
+void Lexer::read(Token& token) {
+    for (;;) {
+        skipWhitespace();
+        const unsigned char c = current();
+        if (c == 0) {
+            start(token, TokenType::END_OF_INPUT);
+            return;
+        }
+        if ((c == '/' && (peek(1) == '/' || peek(1) == '*')) || c == '#') {
+            skipComment();
+        } else if (c == '/' && joinLines()) {
+            // The next line continues this one.
+        } else if (c == '-' && peek(1) == '-') {
+            // The look-ahead crosses blanks only, and when it finds text the
+            // comment swallows it, so no byte is scanned more than twice.
+            if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
+                skipToLineEnd();
+            } else {
+                start(token, TokenType::DECREMENT);
+                token.text.assign("--");
+                advanceBy(2);
+                return;
+            }
+        } else if (c == '\n') {
+            start(token, TokenType::NEWLINE);
+            token.text.assign("\n");
+            advance();
+            return;
+        } else if (c == '<' && peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
+            const unsigned char quote = peek(2);
+            advanceBy(3);
+            if (current() == '\r') advance();
+            if (current() == '\n') advance();
+            return readHereDoc(token, quote);
+        } else if (c == '"' || c == '\'') {
+            return readString(token);
+        } else if (ascii::isDigit(c)) {
+            return readNumber(token);
+        } else if (ascii::isIdentStart(c)) {
+            return readIdentifier(token);
+        } else {
+            return readOperator(token);
+        }
+    }
 }
 
 std::vector<Token> Lexer::tokenize() {

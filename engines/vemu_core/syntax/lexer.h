@@ -22,6 +22,8 @@ public:
     // The next token in source order; END_OF_INPUT once the text is done,
     // and again at every later call.
     Token next();
+    // The same into a token made beforehand (its text keeps its storage).
+    void next(Token& token);
 
     // No text of this lexer gives more tokens than this: every token but
     // the end of input takes at least one byte.
@@ -48,9 +50,12 @@ private:
     void skipWhitespace();
     void skipComment();
     void skipToLineEnd();
-    Token readString();
-    Token readNumber();
-    Token readIdentifier();
-    Token readHereDoc(unsigned char quote);
-    Token readOperator();
+    // Each reads one token into `token`, starting at the current byte.
+    void start(Token& token, TokenType type) const;
+    void read(Token& token);
+    void readString(Token& token);
+    void readNumber(Token& token);
+    void readIdentifier(Token& token);
+    void readHereDoc(Token& token, unsigned char quote);
+    void readOperator(Token& token);
 };

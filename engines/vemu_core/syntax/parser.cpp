@@ -40,8 +40,9 @@ bool Parser::fill(uint64_t index) const {
     while (index - windowBase >= windowSize) {
         if (sourceDone) return false;
         if (lexer) {
-            // Made in its place: a token is moved once at most.
-            window.emplace_back(lexer->next(), kUnmatched);
+            // Read in its place: a token is never moved on its way in.
+            window.emplace_back();
+            lexer->next(window.back().token);
             ++windowSize;
             // The sequence ends with its one end-of-input token.
             if (window.back().token.type == TokenType::END_OF_INPUT) {
@@ -84,31 +85,11 @@ Parser::DepthGuard::~DepthGuard() {
     --parser.depth;
 }
 
-const Token& Parser::current() const {
-    return tokenAt(pos);
-}
-
 const Token& Parser::peek(int32_t offset) const {
-    // Wrapping unsigned arithmetic: a position before the start becomes a
-    // huge index and so reads as the end of input.
     // A position before the start reads as the end of input (and must not
     // be taken for one far ahead, which would read the whole text).
     if (offset < 0 && static_cast<uint64_t>(-static_cast<int64_t>(offset)) > pos) return endToken();
     return tokenAt(pos + static_cast<uint64_t>(static_cast<int64_t>(offset)));
-}
-
-void Parser::advance() {
-    if (fill(pos)) ++pos;
-}
-
-bool Parser::check(TokenType type) const {
-    return current().type == type;
-}
-
-bool Parser::match(TokenType type) {
-    if (!check(type)) return false;
-    advance();
-    return true;
 }
 
 void Parser::consume(TokenType type, const std::string& message) {

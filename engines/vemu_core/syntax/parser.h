@@ -43,12 +43,19 @@ public:
 
     AST::NodePtr parseExpression();
 
-    // Token primitives (parser.cpp).
-    const Token& current() const;
+    // Token primitives (here, so that every part of the parser inlines the
+    // common ones; the rest in parser.cpp).
+    const Token& current() const { return tokenAt(pos); }
     const Token& peek(int32_t offset) const;
-    void advance();
-    bool check(TokenType type) const;
-    bool match(TokenType type);
+    void advance() {
+        if (pos - windowBase < windowSize || fill(pos)) ++pos;
+    }
+    bool check(TokenType type) const { return current().type == type; }
+    bool match(TokenType type) {
+        if (!check(type)) return false;
+        advance();
+        return true;
+    }
     void consume(TokenType type, const std::string& message);
     void skipNewlines();
 
