@@ -2,6 +2,7 @@
 // and output. Everything runs on one worker thread with a large stack, since
 // the lexer, the parser and the interpreter recurse with the nesting of the
 // dictionaries they read.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstddef>
@@ -35,6 +36,12 @@ bool runOnLargeStack() {
 }  // namespace
 
 int main() {
+    // This thread only waits for the worker, so the worker may as well
+    // allocate from the main heap: a heap made for a thread grows one page
+    // per system call, which made loading a large dictionary cost one call
+    // for every 4 KiB of its syntax tree. The result is not checked: the
+    // setting only changes speed.
+    mallopt(M_ARENA_MAX, 1);
     // Diagnostics are gathered and written out before each line to the
     // parent and at exit, not one system call per line.
     bufferDiagnostics(true);
