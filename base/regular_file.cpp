@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -42,11 +43,22 @@ std::optional<std::string_view> RegularFileReader::readChunk(size_t limit) {
 }
 
 std::optional<std::string> RegularFileReader::readAll() {
-    std::string all;
+    // Read straight into the result, sized from the length the file had when
+    // it was opened (one byte more, so the end shows without growing); a
+    // file that grows meanwhile is still read to its end.
+    constexpr size_t kMinimumRoom = 4096;
+    std::string all(std::max<uint64_t>(size_ + 1, kMinimumRoom), '\0');
+    size_t used = 0;
     for (;;) {
-        const std::optional<std::string_view> chunk = readChunk(1 << 16);
-        if (!chunk) return std::nullopt;
-        if (chunk->empty()) return all;
-        all.append(*chunk);
+        if (used == all.size()) all.resize(all.size() * 2);
+        const ssize_t n = read(fd_, all.data() + used, all.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
     }
+    all.resize(used);
+    return all;
 }

@@ -1,6 +1,8 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +22,14 @@ size_t sequenceLength(unsigned char lead) {
 bool isValidUTF8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
+        // Runs of plain ASCII, most of a dictionary, go eight bytes a step.
+        while (text.size() - i >= sizeof(uint64_t)) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            i += sizeof word;
+        }
+        if (i >= text.size()) break;
         const auto lead = static_cast<unsigned char>(text[i]);
         const size_t length = lead < 0x80 ? 1 : sequenceLength(lead);
         if (length == 0 || length > text.size() - i) return false;

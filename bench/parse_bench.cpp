@@ -44,8 +44,21 @@ void reportBytes(benchmark::State& state, size_t bytes) {
     state.SetComplexityN(static_cast<int64_t>(bytes));
 }
 
-// Lexer and parser together, as a dictionary load runs them.
+// Lexer and parser together, as a dictionary load runs them: the parser
+// reads tokens as it goes. The copy of the text the lexer takes is timed.
 void BM_LexAndParse(benchmark::State& state) {
+    const std::string text = ordinaryDictionary(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        Parser parser{Lexer(text)};
+        benchmark::DoNotOptimize(parser.parse());
+    }
+    reportBytes(state, text.size());
+}
+BENCHMARK(BM_LexAndParse)->Arg(1 << 20)->Arg(4 << 20)->Arg(16 << 20)->Complexity();
+
+// The whole token sequence first, then the parse, as the run-time parses of
+// short texts (interpolation, EVAL) do.
+void BM_TokenizeThenParse(benchmark::State& state) {
     const std::string text = ordinaryDictionary(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
         Parser parser(Lexer(text).tokenize());
@@ -53,7 +66,7 @@ void BM_LexAndParse(benchmark::State& state) {
     }
     reportBytes(state, text.size());
 }
-BENCHMARK(BM_LexAndParse)->Arg(1 << 20)->Arg(4 << 20)->Arg(16 << 20)->Complexity();
+BENCHMARK(BM_TokenizeThenParse)->Arg(1 << 20)->Arg(4 << 20)->Complexity();
 
 // The parser alone; the copy of the token sequence it takes is not timed.
 void BM_Parse(benchmark::State& state) {
@@ -75,7 +88,7 @@ BENCHMARK(BM_Parse)->Arg(1 << 20)->Arg(4 << 20)->Arg(16 << 20)->Complexity();
 void BM_ParseUnclosedIndexes(benchmark::State& state) {
     const std::string text = unclosedIndexes(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
-        Parser parser(Lexer(text).tokenize());
+        Parser parser{Lexer(text)};
         benchmark::DoNotOptimize(parser.parse());
     }
     reportBytes(state, text.size());

@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${2:-$root/build/fuzz}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
-targets="parser command plugin_text shiori_text save_file adapter_json engine_reply json http_request hoardbox_store"
+targets="parser command plugin_text shiori_text save_file adapter_json engine_reply json regex http_request hoardbox_store"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \

@@ -70,6 +70,7 @@ void registerAllBuiltins(VM& vm) {
     registerErrorStateBuiltins(vm);
     registerGlobalDefineBuiltins(vm);
     registerJsonBuiltins(vm);
+    registerRegexBuiltins(vm);
 
     for (const Alias& a : kAliases)
         registerAlias(vm, a.alias, a.target);

@@ -38,3 +38,4 @@ void registerIntrospectionBuiltins(VM& vm);
 void registerErrorStateBuiltins(VM& vm);
 void registerGlobalDefineBuiltins(VM& vm);
 void registerJsonBuiltins(VM& vm);
+void registerRegexBuiltins(VM& vm);

@@ -97,8 +97,7 @@ bool DictionaryManager::load(const std::vector<DicEntry>& entries,
             continue;
         }
         const std::string& charset = entry.encoding.empty() ? defaultCharset : entry.encoding;
-        const std::string text = decodeContent(std::move(bytes), charset, displayName);
-        if (parseDictionary(text, entry.path)) {
+        if (parseDictionary(decodeContent(std::move(bytes), charset, displayName), entry.path)) {
             loadedDicFiles.push_back(entry.path);
             ++loaded;
         } else {
@@ -173,9 +172,9 @@ bool DictionaryManager::dicLoad(const std::string& path, const std::string& char
         confineResolvedPath(ghostRoot, fullPath, LinkPolicy::FollowAll);
     std::string bytes = loadFile(fullPath, physical.value_or(std::string()));
     if (bytes.empty()) return false;
-    const std::string text =
-        decodeContent(std::move(bytes), charset.empty() ? "auto" : charset, path);
-    if (!parseDictionary(text, fullPath)) return false;
+    if (!parseDictionary(decodeContent(std::move(bytes), charset.empty() ? "auto" : charset, path),
+                         fullPath))
+        return false;
     if (std::find(loadedDicFiles.begin(), loadedDicFiles.end(), fullPath) == loadedDicFiles.end())
         loadedDicFiles.push_back(fullPath);
     return true;
@@ -207,20 +206,21 @@ std::string DictionaryManager::loadFile(const std::string& path, const std::stri
     return reader->readAll().value_or("");
 }
 
-std::string DictionaryManager::applyDirectives(std::string_view text) {
+std::string DictionaryManager::applyDirectives(std::string text) {
     const size_t known = globalDefines.size();
-    std::string out = preprocessDirectives(text, globalDefines);
+    std::string out = preprocessDirectives(std::move(text), globalDefines);
     for (size_t i = known; i < globalDefines.size(); ++i)
         vm->registerGlobalDefine(globalDefines[i].first, globalDefines[i].second);
     return out;
 }
 
-bool DictionaryManager::parseDictionary(const std::string& text, const std::string& sourcePath) {
+bool DictionaryManager::parseDictionary(std::string text, const std::string& sourcePath) {
     std::vector<std::shared_ptr<AST::FunctionNode>> functions;
     try {
         const auto start = Clock::now();
-        const std::string preprocessed = applyDirectives(text);
-        functions = Parser(Lexer(preprocessed).tokenize()).parse();
+        // One copy of the text at a time: the lexer takes it over, and the
+        // parser reads its tokens as it goes and drops the lexer at the end.
+        functions = Parser(Lexer(applyDirectives(std::move(text)))).parse();
         const int64_t elapsed = millisecondsSince(start);
         if (elapsed > kSlowParseMs)
             log("WARNING: Parsing took " + std::to_string(elapsed) + "ms (>3s)");

@@ -69,6 +69,7 @@ private:
     // The bytes of the file at `opened`, reported by `path`; empty when it
     // cannot be read.
     std::string loadFile(const std::string& path, const std::string& opened) const;
-    std::string applyDirectives(std::string_view text);
-    bool parseDictionary(const std::string& text, const std::string& sourcePath);
+    std::string applyDirectives(std::string text);
+    // Takes the text over: it is released as soon as it is parsed.
+    bool parseDictionary(std::string text, const std::string& sourcePath);
 };

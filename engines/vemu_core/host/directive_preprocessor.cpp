@@ -63,9 +63,22 @@ void replaceAll(std::string& line, const std::string& name, const std::string& v
     }
 }
 
-}  // namespace
+// True when some line of the text is a directive.
+bool hasDirectiveLine(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (text[start] == '#') {
+            const size_t length = end == std::string_view::npos ? std::string_view::npos : end - start;
+            if (parseDirective(text.substr(start, length))) return true;
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
 
-std::string preprocessDirectives(std::string_view text, DefineList& globalDefines) {
+std::string substituteDirectives(std::string_view text, DefineList& globalDefines) {
     DefineList localDefines;
     std::string out;
     out.reserve(text.size());
@@ -93,4 +106,13 @@ std::string preprocessDirectives(std::string_view text, DefineList& globalDefine
         start = end + 1;
     }
     return out;
+}
+
+}  // namespace
+
+std::string preprocessDirectives(std::string text, DefineList& globalDefines) {
+    // Without any definition every line stays as it is: the text is its own
+    // result, and a large dictionary is not copied.
+    if (globalDefines.empty() && !hasDirectiveLine(text)) return text;
+    return substituteDirectives(text, globalDefines);
 }

@@ -14,4 +14,4 @@ using DefineList = std::vector<std::pair<std::string, std::string>>;
 // Preprocesses one file. #globaldefine lines are appended to `globalDefines`,
 // which later files of the same load keep seeing; #define lines act only
 // inside this file. A definition acts on the lines after its own.
-std::string preprocessDirectives(std::string_view text, DefineList& globalDefines);
+std::string preprocessDirectives(std::string text, DefineList& globalDefines);

@@ -1,6 +1,9 @@
 #include "syntax/ast.h"
 
 #include <array>
+#include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "syntax/number_literal.h"
@@ -33,6 +36,23 @@ BinaryOperator binaryOperatorOf(std::string_view op) {
         if (e.text == op) return e.code;
     }
     return BinaryOperator::Unknown;
+}
+
+std::string_view operatorSpelling(std::string_view op) {
+    static constexpr std::string_view kSpellings[] = {
+        "+", "-", "*", "/", "%", "==", "!=", "<", ">", "<=", ">=", "&&", "||", "&", "_in_", "!",
+    };
+    for (std::string_view spelling : kSpellings) {
+        if (spelling == op) return spelling;
+    }
+    // Texts the parser never makes (nodes built by hand) are kept once for
+    // the rest of the program; the set's elements never move.
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> others;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = others.find(op);
+    if (found == others.end()) found = others.emplace(op).first;
+    return *found;
 }
 
 UnaryOperator unaryOperatorOf(std::string_view op) {
@@ -72,17 +92,19 @@ CallKind callKindOf(std::string_view name) {
 
 namespace {
 
-bool hasEmbedding(const std::string& text) {
-    return text.find("%(") != std::string::npos || text.find("%[") != std::string::npos;
+// One pass over the text: every "%" is looked at once.
+bool hasEmbedding(std::string_view text) {
+    for (size_t at = text.find('%'); at != std::string_view::npos && at + 1 < text.size();
+         at = text.find('%', at + 1)) {
+        if (text[at + 1] == '(' || text[at + 1] == '[') return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 LiteralNode::LiteralNode(std::string t, bool s)
-    : Node(NodeType::LITERAL),
-      text(std::move(t)),
-      isString(s),
-      isConstant(!s || !hasEmbedding(text)) {}
+    : Node(NodeType::LITERAL), isString(s), isConstant(!s || !hasEmbedding(t)), text(std::move(t)) {}
 
 const Value& LiteralNode::value() const {
     if (!hasConstant_) {

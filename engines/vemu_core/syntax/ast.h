@@ -4,6 +4,11 @@
 // worked out once when the node is made (an operator's code, a call's kind,
 // a number literal's value), and a few caches the interpreter fills on first
 // use (a call's resolved target, a variable's storage place).
+//
+// A dictionary's trees are most of what a loaded engine holds, so nodes are
+// kept small: no virtual table (shared pointers made by make_shared destroy
+// the concrete node), small fields first so that they share the word of
+// `kind`, and operator texts that point at one shared spelling.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +68,9 @@ enum class BinaryOperator : uint8_t {
     Unknown,
 };
 BinaryOperator binaryOperatorOf(std::string_view op);
+// The one stored spelling of an operator text: a view that lives as long as
+// the program, so nodes need not own their operator's characters.
+std::string_view operatorSpelling(std::string_view op);
 
 enum class UnaryOperator : uint8_t { Not, Negate, Reference, Unknown };
 UnaryOperator unaryOperatorOf(std::string_view op);
@@ -107,12 +115,17 @@ struct VariableSlotCache {
     uint32_t localHint = 0;
 };
 
+// Nodes are owned through shared pointers made with make_shared, which
+// destroy the concrete class; the protected destructor keeps anything else
+// from deleting a node through its base.
 struct Node {
     NodeType kind;
-    virtual ~Node() = default;
 
 protected:
     explicit Node(NodeType k) : kind(k) {}
+    ~Node() = default;
+    Node(const Node&) = default;
+    Node& operator=(const Node&) = default;
 };
 
 using NodePtr = std::shared_ptr<Node>;
@@ -232,27 +245,27 @@ struct VoidNode : Node {
 };
 
 struct BinaryOpNode : Node {
-    std::string op;
+    BinaryOperator opcode;
+    std::string_view op;  // the operator's characters (operatorSpelling)
     NodePtr left;
     NodePtr right;
-    BinaryOperator opcode;
-    BinaryOpNode(std::string o, NodePtr l, NodePtr r)
+    BinaryOpNode(std::string_view o, NodePtr l, NodePtr r)
         : Node(NodeType::BINARY_OP),
-          op(std::move(o)),
+          opcode(binaryOperatorOf(o)),
+          op(operatorSpelling(o)),
           left(std::move(l)),
-          right(std::move(r)),
-          opcode(binaryOperatorOf(op)) {}
+          right(std::move(r)) {}
 };
 
 struct UnaryOpNode : Node {
-    std::string op;  // "!", "-" or "&"
-    NodePtr operand;
     UnaryOperator opcode;
-    UnaryOpNode(std::string o, NodePtr e)
+    std::string_view op;  // "!", "-" or "&" (operatorSpelling)
+    NodePtr operand;
+    UnaryOpNode(std::string_view o, NodePtr e)
         : Node(NodeType::UNARY_OP),
-          op(std::move(o)),
-          operand(std::move(e)),
-          opcode(unaryOperatorOf(op)) {}
+          opcode(unaryOperatorOf(o)),
+          op(operatorSpelling(o)),
+          operand(std::move(e)) {}
 };
 
 struct TernaryNode : Node {
@@ -267,9 +280,9 @@ struct TernaryNode : Node {
 };
 
 struct CallNode : Node {
+    CallKind callKind;
     std::string name;
     NodeList arguments;
-    CallKind callKind;
     // What the name resolved to when last called: owned by the interpreter
     // `targetOwner`, and valid only while the tables are at `targetGeneration`
     // (the tree must not own it: a function calling itself would own itself).
@@ -278,9 +291,9 @@ struct CallNode : Node {
     mutable uint64_t targetGeneration = 0;
     CallNode(std::string n, NodeList a)
         : Node(NodeType::CALL),
+          callKind(callKindOf(n)),
           name(std::move(n)),
-          arguments(std::move(a)),
-          callKind(callKindOf(name)) {}
+          arguments(std::move(a)) {}
 };
 
 struct VariableNode : Node {
@@ -290,18 +303,22 @@ struct VariableNode : Node {
 };
 
 struct LiteralNode : Node {
-    std::string text;
     bool isString;  // true for string and here-document literals
     // True when the value never changes: every number, and every string
     // without "%(" or "%[". Such a value is worked out once, on first use
     // (`value()`), and shared by every evaluation after.
     bool isConstant;
+
+private:
+    mutable bool hasConstant_ = false;
+
+public:
+    std::string text;
     LiteralNode(std::string t, bool s);
     const Value& value() const;
 
 private:
     mutable Value constant_;
-    mutable bool hasConstant_ = false;
 };
 
 struct ArrayAccessNode : Node {

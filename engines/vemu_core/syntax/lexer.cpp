@@ -1,5 +1,6 @@
 #include "syntax/lexer.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,11 @@ void bump(int32_t& counter) {
     if (counter < std::numeric_limits<int32_t>::max()) ++counter;
 }
 
+void grow(int32_t& counter, uint64_t by) {
+    const uint64_t room = static_cast<uint64_t>(std::numeric_limits<int32_t>::max() - counter);
+    counter += static_cast<int32_t>(by < room ? by : room);
+}
+
 struct Keyword {
     std::string_view text;
     TokenType type;
@@ -37,9 +43,14 @@ constexpr Keyword kKeywords[] = {
     {"return", TokenType::RETURN},   {"_in_", TokenType::IN},
 };
 
+// Keywords are 2 to 8 bytes of lower-case letters and "_": most names are
+// told apart by their length and first byte without comparing texts.
 TokenType wordType(std::string_view word) {
+    if (word.size() < 2 || word.size() > 8) return TokenType::IDENTIFIER;
+    const char first = word.front();
+    if ((first < 'a' || first > 'w') && first != '_') return TokenType::IDENTIFIER;
     for (const Keyword& k : kKeywords) {
-        if (k.text == word) return k.type;
+        if (k.text.size() == word.size() && k.text.front() == first && k.text == word) return k.type;
     }
     return TokenType::IDENTIFIER;
 }
@@ -115,6 +126,10 @@ Lexer::Lexer(std::string text) : source(std::move(text)) {
     // A NUL byte ends the text: nothing after it is ever looked at.
     const auto nul = source.find('\0');
     if (nul != std::string::npos) source.resize(nul);
+    if (source.size() > 2 && source.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        pos = 3;
+        column = 4;
+    }
 }
 
 unsigned char Lexer::current() const {
@@ -141,13 +156,24 @@ void Lexer::advanceBy(uint64_t n) {
         advance();
 }
 
-void Lexer::emit(TokenType type, std::string text, int32_t tokenLine, int32_t tokenColumn) {
-    tokens.push_back(Token{type, std::move(text), tokenLine, tokenColumn});
+void Lexer::advanceTo(uint64_t end) {
+    if (end > source.size()) end = source.size();
+    if (end <= pos) return;
+    const std::string_view run(source.data() + pos, end - pos);
+    const size_t lastFeed = run.rfind('\n');
+    if (lastFeed == std::string_view::npos) {
+        grow(column, run.size());
+    } else {
+        grow(line, static_cast<uint64_t>(std::count(run.begin(), run.end(), '\n')));
+        column = 1;
+        grow(column, run.size() - lastFeed - 1);
+    }
+    pos = end;
 }
 
 bool Lexer::previousIsOperand() const {
-    if (tokens.empty()) return false;
-    switch (tokens.back().type) {
+    if (!hasLast) return false;
+    switch (lastType) {
         case TokenType::IDENTIFIER:
         case TokenType::STRING:
         case TokenType::NUMBER:
@@ -180,46 +206,54 @@ bool Lexer::joinLines() {
 }
 
 void Lexer::skipWhitespace() {
-    while (ascii::isBlank(current()))
-        advance();
+    uint64_t end = pos;
+    while (end < source.size() && ascii::isBlank(static_cast<unsigned char>(source[end])))
+        ++end;
+    // Blanks hold no line feed: only the column moves.
+    grow(column, end - pos);
+    pos = end;
 }
 
 void Lexer::skipToLineEnd() {
-    for (unsigned char c = current(); c != 0 && c != '\n'; c = current())
-        advance();
+    const size_t feed = source.find('\n', pos);
+    advanceTo(feed == std::string::npos ? source.size() : feed);
 }
 
 void Lexer::skipComment() {
     if (current() == '/' && peek(1) == '*') {
-        // Both bytes of the opener go first, so "/*/" does not close itself.
-        advanceBy(2);
-        while (current() != 0) {
-            if (current() == '*' && peek(1) == '/') {
-                advanceBy(2);
-                return;
-            }
-            advance();
-        }
+        // The search starts after both bytes of the opener, so "/*/" does
+        // not close itself.
+        const size_t close = source.find("*/", pos + 2);
+        advanceTo(close == std::string::npos ? source.size() : close + 2);
         return;
     }
     skipToLineEnd();
 }
 
 Token Lexer::readString() {
-    const unsigned char quote = current();
+    const char quote = static_cast<char>(current());
     Token token{TokenType::STRING, {}, line, column};
     advance();
-    for (unsigned char c = current(); c != 0; c = current()) {
+    while (pos < source.size()) {
+        // Ordinary bytes, line feeds included, go over in one run.
+        const uint64_t begin = pos;
+        uint64_t stop = pos;
+        while (stop < source.size() && source[stop] != quote && source[stop] != '/')
+            ++stop;
+        token.text.append(source, begin, stop - begin);
+        advanceTo(stop);
+        if (pos >= source.size()) break;
+        const unsigned char c = current();
         if (c == '/' && (peek(1) == '\n' || peek(1) == '\r')) {
             advance();
             if (current() == '\r') advance();
             if (current() == '\n') advance();
             while (isSpaceOrTab(current()))
                 advance();
-        } else if (c == quote) {
+        } else if (c == static_cast<unsigned char>(quote)) {
             advance();
-            if (current() != quote) break;
-            token.text.push_back(static_cast<char>(quote));
+            if (current() != c) break;
+            token.text.push_back(quote);
             advance();
         } else {
             token.text.push_back(static_cast<char>(c));
@@ -253,17 +287,23 @@ Token Lexer::readNumber() {
 Token Lexer::readIdentifier() {
     Token token{TokenType::IDENTIFIER, {}, line, column};
     const uint64_t begin = pos;
+    uint64_t end = pos;
     for (;;) {
-        const unsigned char c = current();
+        const unsigned char c = end < source.size() ? static_cast<unsigned char>(source[end]) : 0;
+        const unsigned char after =
+            end + 1 < source.size() ? static_cast<unsigned char>(source[end + 1]) : 0;
         if (ascii::isIdentByte(c)) {
-            advance();
-        } else if (c == '.' && (ascii::isIdentStart(peek(1)) || ascii::isDigit(peek(1)))) {
-            advance();
+            ++end;
+        } else if (c == '.' && (ascii::isIdentStart(after) || ascii::isDigit(after))) {
+            ++end;
         } else {
             break;
         }
     }
-    token.text = source.substr(begin, pos - begin);
+    // Identifier bytes hold no line feed: only the column moves.
+    grow(column, end - begin);
+    pos = end;
+    token.text = source.substr(begin, end - begin);
     token.type = wordType(token.text);
     return token;
 }
@@ -284,81 +324,89 @@ Token Lexer::readHereDoc(unsigned char quote) {
                 return token;
             }
         }
-        const unsigned char c = current();
-        token.text.push_back(static_cast<char>(c));
-        advance();
-        atLineStart = c == '\n' || c == '\r';
+        // The rest of the line, through its first line break, in one run.
+        size_t stop = source.find_first_of("\r\n", pos);
+        stop = stop == std::string::npos ? source.size() : stop + 1;
+        token.text.append(source, pos, stop - pos);
+        advanceTo(stop);
+        atLineStart = true;
     }
     return token;
 }
 
-void Lexer::readOperator() {
+Token Lexer::readOperator() {
     const int32_t startLine = line;
     const int32_t startColumn = column;
-    const std::string_view rest = std::string_view(source).substr(pos, 2);
-    for (const Operator& op : kTwoByteOperators) {
-        if (rest == op.text) {
-            emit(op.type, std::string(op.text), startLine, startColumn);
-            advanceBy(2);
-            return;
+    const unsigned char c = current();
+    const unsigned char second = peek(1);
+    // Every two-byte operator ends in "=" or doubles its first byte; only
+    // such pairs go through the ordered table.
+    if (second == '=' || second == c) {
+        const char pair[2] = {static_cast<char>(c), static_cast<char>(second)};
+        const std::string_view rest(pair, 2);
+        for (const Operator& op : kTwoByteOperators) {
+            if (rest == op.text) {
+                advanceBy(2);
+                return Token{op.type, std::string(op.text), startLine, startColumn};
+            }
         }
     }
-    const unsigned char c = current();
-    emit(singleByteType(c), std::string(1, static_cast<char>(c)), startLine, startColumn);
     advance();
+    return Token{singleByteType(c), std::string(1, static_cast<char>(c)), startLine, startColumn};
+}
+
+Token Lexer::next() {
+    Token token = [this]() -> Token {
+        for (;;) {
+            skipWhitespace();
+            const unsigned char c = current();
+            if (c == 0) return Token{TokenType::END_OF_INPUT, "", line, column};
+            const int32_t startLine = line;
+            const int32_t startColumn = column;
+
+            if ((c == '/' && (peek(1) == '/' || peek(1) == '*')) || c == '#') {
+                skipComment();
+            } else if (c == '/' && joinLines()) {
+                // The next line continues this one.
+            } else if (c == '-' && peek(1) == '-') {
+                // The look-ahead crosses blanks only, and when it finds text
+                // the comment swallows it, so no byte is scanned more than
+                // twice.
+                if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
+                    skipToLineEnd();
+                } else {
+                    advanceBy(2);
+                    return Token{TokenType::DECREMENT, "--", startLine, startColumn};
+                }
+            } else if (c == '\n') {
+                advance();
+                return Token{TokenType::NEWLINE, "\n", startLine, startColumn};
+            } else if (c == '<' && peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
+                const unsigned char quote = peek(2);
+                advanceBy(3);
+                if (current() == '\r') advance();
+                if (current() == '\n') advance();
+                return readHereDoc(quote);
+            } else if (c == '"' || c == '\'') {
+                return readString();
+            } else if (ascii::isDigit(c)) {
+                return readNumber();
+            } else if (ascii::isIdentStart(c)) {
+                return readIdentifier();
+            } else {
+                return readOperator();
+            }
+        }
+    }();
+    lastType = token.type;
+    hasLast = true;
+    return token;
 }
 
 std::vector<Token> Lexer::tokenize() {
-    // A rough guess of one token per eight bytes keeps regrowth of large
-    // dictionaries to a few steps without holding much unused room.
-    tokens.clear();
-    tokens.reserve(source.size() / 8 + 1);
-
-    if (pos == 0 && source.size() > 2 && source.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        pos = 3;
-        column = 4;
+    std::vector<Token> tokens;
+    for (;;) {
+        tokens.push_back(next());
+        if (tokens.back().type == TokenType::END_OF_INPUT) return tokens;
     }
-
-    while (current() != 0) {
-        skipWhitespace();
-        const unsigned char c = current();
-        if (c == 0) break;
-        const int32_t startLine = line;
-        const int32_t startColumn = column;
-
-        if ((c == '/' && (peek(1) == '/' || peek(1) == '*')) || c == '#') {
-            skipComment();
-        } else if (c == '/' && joinLines()) {
-            // The next line continues this one.
-        } else if (c == '-' && peek(1) == '-') {
-            // The look-ahead crosses blanks only, and when it finds text the
-            // comment swallows it, so no byte is scanned more than twice.
-            if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
-                skipToLineEnd();
-            } else {
-                emit(TokenType::DECREMENT, "--", startLine, startColumn);
-                advanceBy(2);
-            }
-        } else if (c == '\n') {
-            emit(TokenType::NEWLINE, "\n", startLine, startColumn);
-            advance();
-        } else if (c == '<' && peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
-            const unsigned char quote = peek(2);
-            advanceBy(3);
-            if (current() == '\r') advance();
-            if (current() == '\n') advance();
-            tokens.push_back(readHereDoc(quote));
-        } else if (c == '"' || c == '\'') {
-            tokens.push_back(readString());
-        } else if (ascii::isDigit(c)) {
-            tokens.push_back(readNumber());
-        } else if (ascii::isIdentStart(c)) {
-            tokens.push_back(readIdentifier());
-        } else {
-            readOperator();
-        }
-    }
-
-    emit(TokenType::END_OF_INPUT, "", line, column);
-    return std::move(tokens);
 }

@@ -2,6 +2,8 @@
 #include "syntax/parser.h"
 
 #include "base/diagnostic_log.h"
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -12,7 +14,66 @@ const Token& endToken() {
 }
 }  // namespace
 
-Parser::Parser(std::vector<Token> tokens) : tokens(std::move(tokens)) {}
+Parser::Parser(std::vector<Token> tokens) : given(std::move(tokens)), passLimit(given.size()) {}
+
+Parser::Parser(Lexer source) : lexer(std::move(source)), passLimit(lexer->tokenBound()) {}
+
+void Parser::matchBracket() const {
+    // Brackets are matched as the tokens arrive, so the assignment
+    // lookahead finds any closing "]" without scanning again.
+    if (matchingDone) return;
+    const uint64_t index = windowBase + windowSize - 1;
+    const TokenType type = window.back().token.type;
+    if (type == TokenType::LBRACKET) {
+        openBrackets.push_back(index);
+    } else if (type == TokenType::RBRACKET && !openBrackets.empty()) {
+        const uint64_t open = openBrackets.back();
+        openBrackets.pop_back();
+        if (open >= windowBase) window[open - windowBase].closing = index;
+    } else if (type == TokenType::END_OF_INPUT) {
+        matchingDone = true;
+        openBrackets.clear();
+    }
+}
+
+bool Parser::fill(uint64_t index) const {
+    while (index - windowBase >= windowSize) {
+        if (sourceDone) return false;
+        if (lexer) {
+            // Made in its place: a token is moved once at most.
+            window.emplace_back(lexer->next(), kUnmatched);
+            ++windowSize;
+            // The sequence ends with its one end-of-input token.
+            if (window.back().token.type == TokenType::END_OF_INPUT) {
+                sourceDone = true;
+                lexer.reset();
+            }
+        } else if (givenNext < given.size()) {
+            window.emplace_back(std::move(given[givenNext++]), kUnmatched);
+            ++windowSize;
+        } else {
+            sourceDone = true;
+            given = {};
+            continue;
+        }
+        matchBracket();
+    }
+    return true;
+}
+
+const Token& Parser::tokenOutsideWindow(uint64_t index) const {
+    if (index < windowBase || !fill(index)) return endToken();
+    return window[index - windowBase].token;
+}
+
+void Parser::releaseConsumed() {
+    constexpr uint64_t kKeptBehind = 2;
+    if (pos < windowBase + kKeptBehind) return;
+    const uint64_t dropped = std::min<uint64_t>(pos - kKeptBehind - windowBase, windowSize);
+    window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(dropped));
+    windowSize -= dropped;
+    windowBase += dropped;
+}
 
 Parser::DepthGuard::DepthGuard(Parser& parser) : parser(parser) {
     if (parser.depth >= kMaxDepth) throw parser.nestingError();
@@ -24,18 +85,20 @@ Parser::DepthGuard::~DepthGuard() {
 }
 
 const Token& Parser::current() const {
-    return pos < tokens.size() ? tokens[pos] : endToken();
+    return tokenAt(pos);
 }
 
 const Token& Parser::peek(int32_t offset) const {
     // Wrapping unsigned arithmetic: a position before the start becomes a
     // huge index and so reads as the end of input.
-    const uint64_t index = pos + static_cast<uint64_t>(static_cast<int64_t>(offset));
-    return index < tokens.size() ? tokens[index] : endToken();
+    // A position before the start reads as the end of input (and must not
+    // be taken for one far ahead, which would read the whole text).
+    if (offset < 0 && static_cast<uint64_t>(-static_cast<int64_t>(offset)) > pos) return endToken();
+    return tokenAt(pos + static_cast<uint64_t>(static_cast<int64_t>(offset)));
 }
 
 void Parser::advance() {
-    if (pos < tokens.size()) ++pos;
+    if (fill(pos)) ++pos;
 }
 
 bool Parser::check(TokenType type) const {
@@ -83,12 +146,12 @@ std::vector<std::shared_ptr<AST::FunctionNode>> Parser::parse() {
     std::vector<std::shared_ptr<AST::FunctionNode>> functions;
     // Every pass consumes at least one token, so valid input never reaches
     // this bound; it only guards against a parser fault.
-    const uint64_t passLimit = tokens.size();
     uint64_t passes = 0;
     skipNewlines();
     while (!check(TokenType::END_OF_INPUT)) {
         const uint64_t start = pos;
         if (auto function = parseFunction()) functions.push_back(std::move(function));
+        releaseConsumed();
         skipNewlines();
         if (pos == start) {
             log("[Parser::parse] WARNING: No progress at token " + describe(current()) +

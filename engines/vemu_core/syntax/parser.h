@@ -3,8 +3,10 @@
 // " at line N"; recoverable ones are logged to stderr and skipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "syntax/ast.h"
+#include "syntax/lexer.h"
 #include "syntax/token.h"
 
 // A text nested deeper than the parser follows ("Nesting too deep at line N").
@@ -26,6 +29,10 @@ public:
 class Parser {
 public:
     explicit Parser(std::vector<Token> tokens);
+    // Reads the tokens from the lexer as it goes, keeping only those of the
+    // function being parsed: a large dictionary never exists as one token
+    // sequence.
+    explicit Parser(Lexer lexer);
 
     // Every function definition, in source order.
     std::vector<std::shared_ptr<AST::FunctionNode>> parse();
@@ -65,7 +72,35 @@ public:
     // Parser internals (statements, expression levels, lowering) are declared
     // below this line by the parser itself.
 private:
-    std::vector<Token> tokens;
+    // The tokens read so far and not yet released: `window[i]` is token
+    // number `windowBase + i`. Reading a token may move the others, so no
+    // reference to a token is kept across a read. Reading ahead does not
+    // change what the parser sees, so the window is filled from const
+    // members too.
+    struct Slot {
+        Token token;
+        // Index of the "]" that closes this "[", once it has been read.
+        uint64_t closing = kUnmatched;
+    };
+    static constexpr uint64_t kUnmatched = UINT64_MAX;
+    mutable std::vector<Slot> window;
+    uint64_t windowBase = 0;
+    // window.size(), kept at hand: every token access compares with it.
+    mutable uint64_t windowSize = 0;
+    // Where further tokens come from: the lexer, or else the rest of a
+    // sequence given whole.
+    mutable std::optional<Lexer> lexer;
+    mutable std::vector<Token> given;
+    mutable size_t givenNext = 0;
+    mutable bool sourceDone = false;
+    // Indexes of the "[" tokens read so far that no "]" has closed yet.
+    mutable std::vector<uint64_t> openBrackets;
+    // The end of input was read; brackets stop matching there.
+    mutable bool matchingDone = false;
+    // The bound that the pass limits of the parse loops use: no text has
+    // more tokens.
+    uint64_t passLimit = 0;
+
     uint64_t pos = 0;
     bool inAlternatives = false;
 
@@ -80,9 +115,6 @@ private:
     uint32_t depth = 0;
     // elseif links of the if chains being read, summed over nesting.
     uint32_t openIfLinks = 0;
-    // For each "[" token, the index of the "]" that closes it (or the token
-    // count when none does); computed once, on first use.
-    std::vector<uint64_t> closingBracket;
 
     // An expression together with the height of its tree.
     struct Expr {
@@ -101,6 +133,30 @@ private:
         Parser& parser;
     };
 
+    // Statements of the lists being read, innermost list last.
+    AST::NodeList pendingStatements;
+
+    // One statement list on `pendingStatements`: what it pushed is taken as
+    // an exactly sized list, or dropped when a syntax error leaves the list.
+    class ScratchList {
+    public:
+        explicit ScratchList(AST::NodeList& stack) : stack(stack), mark(stack.size()) {}
+        ~ScratchList() { stack.resize(mark); }
+        ScratchList(const ScratchList&) = delete;
+        ScratchList& operator=(const ScratchList&) = delete;
+        void push(AST::NodePtr node) { stack.push_back(std::move(node)); }
+        AST::NodeList take() {
+            const auto first = stack.begin() + static_cast<std::ptrdiff_t>(mark);
+            AST::NodeList list(std::make_move_iterator(first), std::make_move_iterator(stack.end()));
+            stack.resize(mark);
+            return list;
+        }
+
+    private:
+        AST::NodeList& stack;
+        size_t mark;
+    };
+
     // Sets inAlternatives for a scope and restores the earlier value on exit,
     // also when a syntax error leaves the scope.
     class AlternativesScope {
@@ -114,6 +170,26 @@ private:
         bool& flag;
         bool saved;
     };
+
+    // Token window (parser.cpp).
+    // Reads tokens until token `index` is in the window or the source is
+    // done; true when it is in the window.
+    bool fill(uint64_t index) const;
+    // Notes the bracket match that the token just read completes.
+    void matchBracket() const;
+    // The token at `index`, or the shared end-of-input token outside the
+    // sequence.
+    const Token& tokenAt(uint64_t index) const {
+        // Wraps for an index before the window, which then takes the slow way.
+        const uint64_t offset = index - windowBase;
+        if (offset < windowSize) return window[offset].token;
+        return tokenOutsideWindow(index);
+    }
+    const Token& tokenOutsideWindow(uint64_t index) const;
+    // Forgets the tokens before the current one but two (the context that
+    // the unexpected-token message shows); called between functions, where
+    // no earlier position is kept.
+    void releaseConsumed();
 
     // Primitives (parser.cpp).
     std::runtime_error syntaxError(const std::string& message) const;

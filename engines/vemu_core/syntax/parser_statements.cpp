@@ -53,15 +53,17 @@ std::shared_ptr<AST::FunctionNode> Parser::parseFunction() {
 }
 
 AST::NodeList Parser::parseStatementList(const std::string* functionName) {
-    AST::NodeList statements;
+    // The statements gather on a stack that every list shares (nested lists
+    // end before their outer list goes on), so each list is allocated once,
+    // at its final size, instead of growing step by step.
+    ScratchList statements(pendingStatements);
     // Every pass consumes at least one token, so valid input never reaches
     // this bound; it only guards against a parser fault.
-    const uint64_t passLimit = tokens.size();
     uint64_t passes = 0;
     skipNewlines();
     while (!check(TokenType::RBRACE) && !check(TokenType::END_OF_INPUT)) {
         const uint64_t start = pos;
-        if (auto statement = parseStatement()) statements.push_back(std::move(statement));
+        if (auto statement = parseStatement()) statements.push(std::move(statement));
         skipNewlines();
         if (pos == start) {
             if (functionName != nullptr) {
@@ -76,7 +78,7 @@ AST::NodeList Parser::parseStatementList(const std::string* functionName) {
             break;
         }
     }
-    return statements;
+    return statements.take();
 }
 
 AST::NodePtr Parser::parseBlock() {
@@ -91,10 +93,15 @@ AST::NodePtr Parser::parseBlock() {
 AST::NodePtr Parser::parseStatement() {
     DepthGuard guard(*this);
     skipNewlines();
-    const Token& token = current();
+    // What this needs of the current token, taken before any further token
+    // is read (reading may move the tokens already read).
+    const TokenType type = current().type;
+    const int32_t line = current().line;
+    const bool isParallel = isIdentifier(current(), "parallel");
+    const bool isVoid = isIdentifier(current(), "void");
     const TokenType next = peek(1).type;
 
-    switch (token.type) {
+    switch (type) {
         case TokenType::END_OF_INPUT:
             return nullptr;
         case TokenType::LBRACE:
@@ -117,7 +124,7 @@ AST::NodePtr Parser::parseStatement() {
             break;
     }
 
-    if (isIdentifier(token, "parallel")) {
+    if (isParallel) {
         const bool namedBlock = next == TokenType::IDENTIFIER && peek(2).type == TokenType::LBRACE;
         switch (next) {
             case TokenType::IDENTIFIER:
@@ -135,7 +142,7 @@ AST::NodePtr Parser::parseStatement() {
         }
     }
 
-    if (token.type == TokenType::IDENTIFIER) {
+    if (type == TokenType::IDENTIFIER) {
         if (next == TokenType::LBRACE) {
             advance();
             return parseBlock();
@@ -147,7 +154,7 @@ AST::NodePtr Parser::parseStatement() {
         }
     }
 
-    switch (token.type) {
+    switch (type) {
         case TokenType::SWITCH:
             return parseSwitch();
         case TokenType::CASE:
@@ -169,15 +176,15 @@ AST::NodePtr Parser::parseStatement() {
             break;
     }
 
-    if (isIdentifier(token, "void") && (next == TokenType::IDENTIFIER || next == TokenType::DOT)) {
+    if (isVoid && (next == TokenType::IDENTIFIER || next == TokenType::DOT)) {
         advance();
         return std::make_shared<AST::VoidNode>(parseExpression());
     }
 
     if (startsAssignment()) return parseAssignment();
 
-    if (token.type == TokenType::UNKNOWN) {
-        log("[Parser] Skipping unknown token at line " + std::to_string(token.line));
+    if (type == TokenType::UNKNOWN) {
+        log("[Parser] Skipping unknown token at line " + std::to_string(line));
         advance();
         return nullptr;
     }
@@ -210,9 +217,7 @@ AST::NodePtr Parser::parseExpressionStatement() {
 // group.
 bool Parser::startsAssignment() {
     uint64_t at = pos;
-    auto typeAt = [&](uint64_t index) {
-        return index < tokens.size() ? tokens[index].type : TokenType::END_OF_INPUT;
-    };
+    auto typeAt = [&](uint64_t index) { return tokenAt(index).type; };
     if (typeAt(at) == TokenType::IDENTIFIER) {
         ++at;
     } else if (typeAt(at) == TokenType::DOT && typeAt(at + 1) == TokenType::IDENTIFIER) {
@@ -227,23 +232,13 @@ bool Parser::startsAssignment() {
     return isAssignmentOperator(typeAt(at));
 }
 
-// Matches every bracket of the text in one pass, so that the assignment
+// Brackets are matched as tokens are read (`append`), so the assignment
 // lookahead stays linear even when many statements start with an unclosed
-// "[".
+// "[": an unclosed one reads to the end of input once.
 uint64_t Parser::findClosingBracket(uint64_t open) {
-    if (closingBracket.empty()) {
-        closingBracket.assign(tokens.size(), tokens.size());
-        std::vector<uint64_t> openings;
-        for (uint64_t i = 0; i < tokens.size(); ++i) {
-            if (tokens[i].type == TokenType::LBRACKET) {
-                openings.push_back(i);
-            } else if (tokens[i].type == TokenType::RBRACKET && !openings.empty()) {
-                closingBracket[openings.back()] = i;
-                openings.pop_back();
-            } else if (tokens[i].type == TokenType::END_OF_INPUT) {
-                break;
-            }
-        }
-    }
-    return closingBracket[open];
+    while (window[open - windowBase].closing == kUnmatched && !sourceDone)
+        fill(windowBase + windowSize);
+    const uint64_t closing = window[open - windowBase].closing;
+    // Unclosed: past the last token, where only the end of input is read.
+    return closing == kUnmatched ? windowBase + windowSize : closing;
 }

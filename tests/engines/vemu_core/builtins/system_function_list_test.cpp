@@ -1,7 +1,6 @@
-// GETSYSTEMFUNCLIST against the complete table of built-in names. Families
-// of built-ins are added one at a time, so one test checks the names
-// registered so far (order, nothing unknown) and one checks the whole list,
-// skipping with the missing names until every family is registered.
+// GETSYSTEMFUNCLIST against the complete table of built-in names: the names
+// registered (order, nothing unknown) and the whole list, every family
+// registered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,13 +114,13 @@ TEST(SystemFunctionList, ListsTheRegisteredNamesInByteOrderAndNoOthers) {
         EXPECT_TRUE(vm.hasBuiltin(name)) << name;
 }
 
-TEST(SystemFunctionList, IsTheWholeTableOnceEveryFamilyIsRegistered) {
+TEST(SystemFunctionList, IsTheWholeTable) {
     VM vm;
     std::string missing;
     for (const std::string& name : allBuiltinNames()) {
         if (!vm.hasBuiltin(name)) missing += " " + name;
     }
-    if (!missing.empty()) GTEST_SKIP() << "not yet registered:" << missing;
+    EXPECT_EQ(missing, "") << "not registered";
     EXPECT_EQ(systemFunctionList(vm), allBuiltinNames());
 }
 

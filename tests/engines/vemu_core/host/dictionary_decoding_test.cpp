@@ -27,6 +27,21 @@ TEST(IsValidUtf8, ChecksLeadAndContinuationBytesOnly) {
         EXPECT_EQ(isValidUTF8(text), valid) << testing::PrintToString(text);
 }
 
+// Runs of ASCII are skipped eight bytes at a time: a sequence that starts,
+// ends or breaks at any offset around such a run is judged the same.
+TEST(IsValidUtf8, JudgesSequencesAtEveryOffsetAfterAscii) {
+    const std::vector<std::pair<std::string, bool>> tails = {
+        {"\xE3\x81\x82", true}, {"\xF0\x9F\x98\x80z", true}, {"\xE3\x81", false},
+        {"\x80" "zyxwvuts", false}, {"\xC3\x41", false},          {"", true},
+    };
+    for (size_t ascii = 0; ascii <= 17; ++ascii) {
+        for (const auto& [tail, valid] : tails) {
+            const std::string text = std::string(ascii, 'a') + tail + std::string(ascii % 9, 'b');
+            EXPECT_EQ(isValidUTF8(text), valid) << ascii << " " << testing::PrintToString(tail);
+        }
+    }
+}
+
 struct DecodeCase {
     const char* name;
     std::string bytes;

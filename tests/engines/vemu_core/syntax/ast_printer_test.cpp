@@ -166,3 +166,28 @@ TEST(AstPrinter, FunctionsOnePerLine) {
 }
 
 }  // namespace
+
+// Operator texts are views of one stored spelling; a text the parser never
+// makes, in a node built by hand, keeps its characters all the same.
+TEST(AstOperators, EveryOperatorTextKeepsItsSpelling) {
+    for (const std::string op : {"+", "<=", "_in_", "**", "<>"}) {
+        const AST::BinaryOpNode binary(std::string(op), nullptr, nullptr);
+        EXPECT_EQ(binary.op, op);
+    }
+    EXPECT_EQ(AST::BinaryOpNode("**", nullptr, nullptr).opcode, AST::BinaryOperator::Unknown);
+    const AST::UnaryOpNode unary(std::string("~"), nullptr);
+    EXPECT_EQ(unary.op, "~");
+    EXPECT_EQ(unary.opcode, AST::UnaryOperator::Unknown);
+}
+
+// A string literal is worked out once unless "%(" or "%[" occurs in it.
+TEST(AstLiterals, ConstantUnlessAnEmbeddingMayOccur) {
+    const std::vector<std::pair<std::string, bool>> strings = {
+        {"plain", true},  {"50%", true},      {"% (x)", true},   {"100% [x]", true},
+        {"%", true},      {"a%(b)", false},   {"%[0]", false},   {"%%(", false},
+        {"x%%[", false},  {"%%%", true},
+    };
+    for (const auto& [text, constant] : strings)
+        EXPECT_EQ(AST::LiteralNode(text, true).isConstant, constant) << text;
+    EXPECT_TRUE(AST::LiteralNode("%(", false).isConstant);
+}

@@ -21,64 +21,51 @@ struct Outcome {
     std::string log;    // everything written to stderr
 };
 
-// A whole dictionary text: the printed functions, one per line.
-inline Outcome parseText(const std::string& text) {
+// Runs one parse and gathers its outcome: `parse` returns the printed tree.
+template <typename Parse>
+Outcome outcomeOf(Parse parse) {
     Outcome outcome;
     testing::internal::CaptureStderr();
     try {
-        Parser parser(Lexer(text).tokenize());
-        outcome.tree = AST::toSExpr(parser.parse());
+        outcome.tree = parse();
     } catch (const std::runtime_error& error) {
         outcome.error = error.what();
     }
     outcome.log = testing::internal::GetCapturedStderr();
     return outcome;
+}
+
+// A whole dictionary text: the printed functions, one per line.
+inline Outcome parseText(const std::string& text) {
+    return outcomeOf([&] { return AST::toSExpr(Parser(Lexer(text).tokenize()).parse()); });
+}
+
+// The same text with the parser reading tokens from the lexer as it goes,
+// as a dictionary load does.
+inline Outcome parseTextStreaming(const std::string& text) {
+    return outcomeOf([&] { return AST::toSExpr(Parser(Lexer(text)).parse()); });
 }
 
 // Statements written inside one function "f" on lines of their own (the
 // first on line 2): the printed body list.
 inline Outcome parseBody(const std::string& statements) {
-    Outcome outcome;
-    testing::internal::CaptureStderr();
-    try {
-        Parser parser(Lexer("f {\n" + statements + "\n}\n").tokenize());
-        const auto functions = parser.parse();
-        outcome.tree =
-            functions.size() == 1 ? AST::toSExpr(functions[0]->body) : AST::toSExpr(functions);
-    } catch (const std::runtime_error& error) {
-        outcome.error = error.what();
-    }
-    outcome.log = testing::internal::GetCapturedStderr();
-    return outcome;
+    return outcomeOf([&] {
+        const auto functions = Parser(Lexer("f {\n" + statements + "\n}\n").tokenize()).parse();
+        return functions.size() == 1 ? AST::toSExpr(functions[0]->body) : AST::toSExpr(functions);
+    });
 }
 
 // For trees too deep to print on a test thread's stack: the number of
 // functions in place of the printed tree.
 inline Outcome parseWithoutPrinting(const std::string& text) {
-    Outcome outcome;
-    testing::internal::CaptureStderr();
-    try {
-        Parser parser(Lexer(text).tokenize());
-        outcome.tree = std::to_string(parser.parse().size()) + " functions";
-    } catch (const std::runtime_error& error) {
-        outcome.error = error.what();
-    }
-    outcome.log = testing::internal::GetCapturedStderr();
-    return outcome;
+    return outcomeOf([&] {
+        return std::to_string(Parser(Lexer(text).tokenize()).parse().size()) + " functions";
+    });
 }
 
 // One expression through the public expression entry.
 inline Outcome parseExpressionText(const std::string& text) {
-    Outcome outcome;
-    testing::internal::CaptureStderr();
-    try {
-        Parser parser(Lexer(text).tokenize());
-        outcome.tree = AST::toSExpr(parser.parseExpression());
-    } catch (const std::runtime_error& error) {
-        outcome.error = error.what();
-    }
-    outcome.log = testing::internal::GetCapturedStderr();
-    return outcome;
+    return outcomeOf([&] { return AST::toSExpr(Parser(Lexer(text).tokenize()).parseExpression()); });
 }
 
 // A text with one table row per case: input and the expected tree.
