@@ -1,7 +1,7 @@
-// Long subjects and catastrophic backtracking through the real vemu_core:
-// a search the engine cannot finish within its limits ends in each
-// built-in's failure result with one trace line, and the engine goes on
-// answering.
+// Failures of the regular-expression built-ins through the real vemu_core:
+// a refused pattern, and a long subject or catastrophic backtracking that the
+// engine cannot finish within its limits, end in each built-in's failure
+// result with one trace line, and the engine goes on answering.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,12 @@ constexpr std::string_view kLimitsDic =
     "    _r = RE_REPLACE(_t, _argv[4], \"-\")\n"
     "    (_r == _t) + \"|\" + STRLEN(_r)\n"
     "}\n"
+    "Refused {\n"
+    "    _r = \"\" + RE_SEARCH(\"a\", \"(\") + RE_MATCH(\"a\", \"(\") + RE_GREP(\"a\", \"(\")\n"
+    "    _r = _r + RE_REPLACE(\"a\", \"(\", \"b\") + RE_REPLACEEX(\"a\", \"(\", \"b\")\n"
+    "    _r = _r + ARRAYSIZE(RE_SPLIT(\"a\", \"(\")) + RE_ASEARCH((\"a\"), \"(\")\n"
+    "    _r + ARRAYSIZE(RE_ASEARCHEX((\"a\"), \"(\"))\n"
+    "}\n"
     "Small {\n"
     "    _found = RE_SEARCH(\"key=value\", \"(\\w+)=(\\w+)\")\n"
     "    _groups = RE_GETSTR()\n"
@@ -54,7 +60,7 @@ struct LimitCase {
     const char* trace;  // the line expected on standard error
 };
 
-class RegexLimitsE2E : public ::testing::Test {
+class RegexFailuresE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         session_.writeGhostFile("main.dic", kLimitsDic);
@@ -66,10 +72,36 @@ protected:
         return session_.send(EngineSession::requestCommand(name, args));
     }
 
+    // The built-ins' trace lines on standard error, once the engine has
+    // ended.
+    std::string regexTraces() {
+        EXPECT_EQ(session_.engine().closeInputAndWait(), 0);
+        std::string lines;
+        const std::string all = session_.stderrText();
+        for (size_t at = all.find("[VM] RE_"); at != std::string::npos; at = all.find("[VM] RE_", at)) {
+            const size_t end = all.find('\n', at);
+            lines += all.substr(at, end - at + 1);
+            at = end;
+        }
+        return lines;
+    }
+
     EngineSession session_;
 };
 
-TEST_F(RegexLimitsE2E, ExhaustedLimitsTakeEachBuiltinsFailurePath) {
+// RE_ASEARCH and RE_ASEARCHEX refuse silently; RE_REPLACEEX traces as
+// RE_REPLACE.
+TEST_F(RegexFailuresE2E, ARefusedPatternTracesOneLinePerBuiltin) {
+    EXPECT_EQ(call("Refused"), EngineSession::valueReply("000aa0-10"));
+    const char* const prefixes[] = {"RE_SEARCH", "RE_MATCH", "RE_GREP", "RE_REPLACE", "RE_REPLACE",
+                                    "RE_SPLIT"};
+    std::string expected;
+    for (const char* builtin : prefixes)
+        expected += std::string("[VM] ") + builtin + " regex error: missing closing parenthesis\n";
+    EXPECT_EQ(regexTraces(), expected);
+}
+
+TEST_F(RegexFailuresE2E, ExhaustedLimitsTakeEachBuiltinsFailurePath) {
     const LimitCase cases[] = {
         // A million repetitions of a group need more backtracking memory than
         // the engine allows.
@@ -90,19 +122,11 @@ TEST_F(RegexLimitsE2E, ExhaustedLimitsTakeEachBuiltinsFailurePath) {
         // The engine answers the next request as usual.
         EXPECT_EQ(call("Small"), EngineSession::valueReply("1|value"));
     }
-    ASSERT_EQ(session_.engine().closeInputAndWait(), 0);
-    std::string logged;
-    const std::string all = session_.stderrText();
-    for (size_t at = all.find("[VM] RE_"); at != std::string::npos; at = all.find("[VM] RE_", at)) {
-        const size_t end = all.find('\n', at);
-        logged += all.substr(at, end - at + 1);
-        at = end;
-    }
-    EXPECT_EQ(logged, traces);
+    EXPECT_EQ(regexTraces(), traces);
 }
 
 // Long subjects within the limits are matched whole.
-TEST_F(RegexLimitsE2E, LongSubjectsWithinTheLimitsMatch) {
+TEST_F(RegexFailuresE2E, LongSubjectsWithinTheLimitsMatch) {
     EXPECT_EQ(call("Search", {"ab", "100000", "", "c", "(a|b)*c"}), EngineSession::valueReply("1|2"));
     EXPECT_EQ(call("Grep", {"a,", "1000000", "", "", ","}), EngineSession::valueReply("500000|500000"));
     EXPECT_EQ(call("Replace", {"a", "1000000", "", "", "a+"}), EngineSession::valueReply("0|1"));
