@@ -291,13 +291,14 @@ Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
 bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     if (!node.value || node.value->kind != NodeType::BINARY_OP) return false;
     const auto* sum = static_cast<const AST::BinaryOpNode*>(node.value.get());
-    if (sum->opcode != AST::BinaryOperator::Add || !sum->left || sum->left->kind != NodeType::VARIABLE ||
-        static_cast<const AST::VariableNode&>(*sum->left).name != node.name ||
-        node.name.rfind("SHIORI3FW", 0) == 0) {
+    if (sum->opcode != AST::BinaryOperator::Add || !sum->left || sum->left->kind != NodeType::VARIABLE) {
         return false;
     }
+    // The cheap test of the stored kind first: most sums are of numbers.
     Value* target = findVariable(node.name, node.slotCache);
-    if (!target || target->getType() != ValueType::STRING || !isSideEffectFree(sum->right.get())) {
+    if (!target || target->getType() != ValueType::STRING ||
+        static_cast<const AST::VariableNode&>(*sum->left).name != node.name ||
+        node.name.rfind("SHIORI3FW", 0) == 0 || !isSideEffectFree(sum->right.get())) {
         return false;
     }
     // The sum and the read of x are not evaluated as nodes here; the time

@@ -18,40 +18,6 @@ bool isIn(const Value& needle, const Value& haystack) {
     return haystack.asString().find(part) != std::string::npos;
 }
 
-// Two integers under the commonest operators: the same results as the value
-// operators give, without their checks of every other kind.
-bool integerFastPath(AST::BinaryOperator op, int64_t a, int64_t b, Value& out) {
-    using AST::BinaryOperator;
-    switch (op) {
-        case BinaryOperator::Add:
-            out = Value(static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)));
-            return true;
-        case BinaryOperator::Subtract:
-            out = Value(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)));
-            return true;
-        case BinaryOperator::Equal:
-            out = truth(a == b);
-            return true;
-        case BinaryOperator::NotEqual:
-            out = truth(a != b);
-            return true;
-        case BinaryOperator::Less:
-            out = truth(a < b);
-            return true;
-        case BinaryOperator::Greater:
-            out = truth(a > b);
-            return true;
-        case BinaryOperator::LessEqual:
-            out = truth(a <= b);
-            return true;
-        case BinaryOperator::GreaterEqual:
-            out = truth(a >= b);
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 Value VM::evaluateBinaryOp(const std::string& op, const Value& left, const Value& right) {
@@ -60,9 +26,31 @@ Value VM::evaluateBinaryOp(const std::string& op, const Value& left, const Value
 
 Value VM::applyBinaryOp(AST::BinaryOperator op, const Value& left, const Value& right) {
     using AST::BinaryOperator;
+    // Two integers under the commonest operators: the results the value
+    // operators give, without their checks of every other kind.
     if (left.isInt() && right.isInt()) {
-        Value out;
-        if (integerFastPath(op, left.integer(), right.integer(), out)) return out;
+        const int64_t a = left.integer();
+        const int64_t b = right.integer();
+        switch (op) {
+            case BinaryOperator::Add:
+                return Value(static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)));
+            case BinaryOperator::Subtract:
+                return Value(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)));
+            case BinaryOperator::Equal:
+                return truth(a == b);
+            case BinaryOperator::NotEqual:
+                return truth(a != b);
+            case BinaryOperator::Less:
+                return truth(a < b);
+            case BinaryOperator::Greater:
+                return truth(a > b);
+            case BinaryOperator::LessEqual:
+                return truth(a <= b);
+            case BinaryOperator::GreaterEqual:
+                return truth(a >= b);
+            default:
+                break;
+        }
     }
     switch (op) {
         case BinaryOperator::Add:

@@ -16,10 +16,6 @@ std::string localDelimiterKey(const std::string& name) {
 
 }  // namespace
 
-bool VM::isLocalName(const std::string& name) const {
-    return !name.empty() && name[0] == '_' && !localFrames.empty();
-}
-
 void VM::setVariable(const std::string& name, Value value) {
     variableSlot(name) = std::move(value);
 }
@@ -38,40 +34,36 @@ const Value* VM::findVariable(const std::string& name) const {
     return const_cast<VM*>(this)->findVariable(name);
 }
 
-Value* VM::findVariable(const std::string& name, AST::VariableSlotCache& cache) {
+Value* VM::searchVariable(const std::string& name, AST::VariableSlotCache& cache) {
+    Value* found = nullptr;
+    uint64_t serial = 0;
     if (isLocalName(name)) {
         LocalFrame& frame = localFrames.back();
-        if (cache.tableSerial == frame.serial()) return cache.slot;
-        Value* found = frame.find(name, cache.localHint);
-        // A missing name is not remembered: it may be added later.
-        if (found) {
-            cache.tableSerial = frame.serial();
-            cache.slot = found;
-        }
-        return found;
+        found = frame.find(name, cache.localHint);
+        serial = frame.serial();
+    } else {
+        const auto it = globals.find(name);
+        found = it == globals.end() ? nullptr : &it->second;
+        serial = globals.serial();
     }
-    if (cache.tableSerial == globals.serial()) return cache.slot;
-    const auto it = std::as_const(globals).find(name);
-    if (it == globals.end()) return nullptr;
-    cache.tableSerial = globals.serial();
-    cache.slot = const_cast<Value*>(&it->second);
-    return cache.slot;
+    // A missing name is not remembered: it may be added later.
+    if (found) {
+        cache.tableSerial = serial;
+        cache.slot = found;
+    }
+    return found;
 }
 
-Value& VM::variableSlot(const std::string& name, AST::VariableSlotCache& cache) {
+Value& VM::placeVariable(const std::string& name, AST::VariableSlotCache& cache) {
     if (isLocalName(name)) {
         LocalFrame& frame = localFrames.back();
-        if (cache.tableSerial == frame.serial()) return *cache.slot;
-        Value& slot = frame.slot(name, cache.localHint);
+        cache.slot = &frame.slot(name, cache.localHint);
         cache.tableSerial = frame.serial();
-        cache.slot = &slot;
-        return slot;
+    } else {
+        cache.slot = &globals[name];
+        cache.tableSerial = globals.serial();
     }
-    if (cache.tableSerial == globals.serial()) return *cache.slot;
-    Value& slot = globals[name];
-    cache.tableSerial = globals.serial();
-    cache.slot = &slot;
-    return slot;
+    return *cache.slot;
 }
 
 Value& VM::variableSlot(const std::string& name) {

@@ -243,9 +243,20 @@ private:
 
     Value& variableSlot(const std::string& name);
     // As findVariable and variableSlot, remembering the place in `cache`.
-    Value* findVariable(const std::string& name, AST::VariableSlotCache& cache);
-    Value& variableSlot(const std::string& name, AST::VariableSlotCache& cache);
-    bool isLocalName(const std::string& name) const;
+    // The remembered place when its table is unchanged, else a search.
+    Value* findVariable(const std::string& name, AST::VariableSlotCache& cache) {
+        const uint64_t serial = isLocalName(name) ? localFrames.back().serial() : globals.serial();
+        return cache.tableSerial == serial ? cache.slot : searchVariable(name, cache);
+    }
+    Value& variableSlot(const std::string& name, AST::VariableSlotCache& cache) {
+        const uint64_t serial = isLocalName(name) ? localFrames.back().serial() : globals.serial();
+        return cache.tableSerial == serial ? *cache.slot : placeVariable(name, cache);
+    }
+    Value* searchVariable(const std::string& name, AST::VariableSlotCache& cache);
+    Value& placeVariable(const std::string& name, AST::VariableSlotCache& cache);
+    bool isLocalName(const std::string& name) const {
+        return !name.empty() && name[0] == '_' && !localFrames.empty();
+    }
 
     // `keep` false: the caller drops the value, so assignments need not copy it.
     Value evaluate(const AST::Node* node, bool keep = true);
