@@ -2,10 +2,14 @@
 // and output. Everything runs on one worker thread with a large stack, since
 // the lexer, the parser and the interpreter recurse with the nesting of the
 // dictionaries they read.
-#include <malloc.h>
 #include <pthread.h>
 
 #include <cstddef>
+
+// The C library tells whether it is glibc only once one of its headers is in.
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "base/diagnostic_log.h"
 #include "host/request_loop.h"
@@ -41,7 +45,9 @@ int main() {
     // per system call, which made loading a large dictionary cost one call
     // for every 4 KiB of its syntax tree. The result is not checked: the
     // setting only changes speed.
+#if defined(M_ARENA_MAX)
     mallopt(M_ARENA_MAX, 1);
+#endif
     // Diagnostics are gathered and written out before each line to the
     // parent and at exit, not one system call per line.
     bufferDiagnostics(true);
