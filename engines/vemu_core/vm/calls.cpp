@@ -87,6 +87,10 @@ struct AST::CallTarget {
     // Copies of the enabled declarations, co-owning their trees: a call keeps
     // them whatever happens to the table while it runs.
     std::shared_ptr<const std::vector<VM::FunctionDecl>> enabled;
+    // The fixed parts of the two lines every call of these declarations
+    // writes, made once with the resolution.
+    std::string foundLine;       // "... Found user function: NAME (N decl(s)), executing..."
+    std::string completePrefix;  // "... Function execution complete: NAME (took "
 };
 
 std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
@@ -103,7 +107,12 @@ std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) 
     for (const FunctionDecl& d : found->second) {
         if (d.enabled) enabled->push_back(d);
     }
-    if (!enabled->empty()) target->enabled = std::move(enabled);
+    if (!enabled->empty()) {
+        target->foundLine = "[VM::execute] Found user function: " + name + " (" +
+                            std::to_string(enabled->size()) + " decl(s)), executing...";
+        target->completePrefix = "[VM::execute] Function execution complete: " + name + " (took ";
+        target->enabled = std::move(enabled);
+    }
     return target;
 }
 
@@ -214,8 +223,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         return Value();
     }
 
-    DiagnosticLine() << "[VM::execute] Found user function: " << name << " ("
-                     << static_cast<uint64_t>(selected.size()) << " decl(s)), executing...";
+    const std::string& completePrefix = target->completePrefix;
+    writeDiagnosticLine(target->foundLine);
     const auto started = clock();
     if (callDepth == 1) startRunClock(started);
 
@@ -305,8 +314,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started).count();
     DiagnosticLine line;
-    line << "[VM::execute] Function execution complete: " << name << " (took "
-         << static_cast<int64_t>(tookMs) << "ms)";
+    line << completePrefix << static_cast<int64_t>(tookMs) << "ms)";
     if (callDepth <= 3) {
         line << " => ";
         appendQuotedResult(line, result);
