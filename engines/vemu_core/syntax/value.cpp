@@ -161,6 +161,51 @@ const Value::Dict& emptyDict() {
 
 }  // namespace
 
+// Array storage of values that went away, kept for the next arrays: calls
+// make an argument array each and drop it on return, so most arrays can
+// take a box (and the room of its element list) instead of allocating.
+// Bounded in number and in the room an element list may keep.
+struct Value::ArrayBoxPool {
+    static constexpr size_t kBoxes = 64;
+    static constexpr size_t kCapacity = 64;
+    std::vector<ArrayBox*> boxes;
+
+    ArrayBoxPool() { arrayBoxPoolAlive_ = true; }
+    ~ArrayBoxPool() {
+        // Values destroyed after this (at thread or program exit) free
+        // their boxes directly.
+        arrayBoxPoolAlive_ = false;
+        arrayBoxPoolGone_ = true;
+        for (ArrayBox* box : boxes)
+            delete box;
+    }
+};
+
+thread_local bool Value::arrayBoxPoolAlive_ = false;
+thread_local bool Value::arrayBoxPoolGone_ = false;
+thread_local Value::ArrayBoxPool Value::arrayBoxPool_;
+
+Value::ArrayBox* Value::takeArrayBox() {
+    if (arrayBoxPoolGone_) return new ArrayBox(Array());
+    std::vector<ArrayBox*>& boxes = arrayBoxPool_.boxes;
+    if (boxes.empty()) return new ArrayBox(Array());
+    ArrayBox* box = boxes.back();
+    boxes.pop_back();
+    box->owners = 1;
+    return box;
+}
+
+void Value::dropArrayBox(ArrayBox* box) {
+    // Nested values are released first; they may return boxes themselves.
+    box->elements.clear();
+    if (arrayBoxPoolAlive_ && box->elements.capacity() <= ArrayBoxPool::kCapacity &&
+        arrayBoxPool_.boxes.size() < ArrayBoxPool::kBoxes) {
+        arrayBoxPool_.boxes.push_back(box);
+        return;
+    }
+    delete box;
+}
+
 Value::Value(std::string s) : type_(ValueType::STRING), p_{0} {
     p_.box = s.empty() ? nullptr : new TextBox(std::move(s));
 }
@@ -168,7 +213,10 @@ Value::Value(std::string s) : type_(ValueType::STRING), p_{0} {
 Value::Value(const char* s) : Value(std::string(s != nullptr ? s : "")) {}
 
 Value::Value(Array elements) : type_(ValueType::ARRAY), p_{0} {
-    p_.box = elements.empty() ? nullptr : new ArrayBox(std::move(elements));
+    if (elements.empty()) return;
+    ArrayBox* box = takeArrayBox();
+    box->elements = std::move(elements);
+    p_.box = box;
 }
 
 Value::Value(Dict entries) : type_(ValueType::DICT), p_{0} {
@@ -181,7 +229,7 @@ void Value::destroyBox() {
             delete static_cast<TextBox*>(p_.box);
             break;
         case ValueType::ARRAY:
-            delete static_cast<ArrayBox*>(p_.box);
+            dropArrayBox(static_cast<ArrayBox*>(p_.box));
             break;
         case ValueType::DICT:
             delete static_cast<DictBox*>(p_.box);
@@ -287,9 +335,10 @@ const Value::Array& Value::asArray() const {
 Value::Array& Value::asArrayMutable() {
     if (type_ != ValueType::ARRAY) throw std::runtime_error("Value is not an array");
     if (p_.box == nullptr) {
-        p_.box = new ArrayBox(Array());
+        p_.box = takeArrayBox();
     } else if (p_.box->owners > 1) {
-        auto* own = new ArrayBox(static_cast<ArrayBox*>(p_.box)->elements);
+        ArrayBox* own = takeArrayBox();
+        own->elements = static_cast<ArrayBox*>(p_.box)->elements;
         --p_.box->owners;
         p_.box = own;
     }

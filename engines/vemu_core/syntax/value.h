@@ -128,6 +128,13 @@ private:
     struct TextBox;
     struct ArrayBox;
     struct DictBox;
+    // Spare array boxes of this thread (see value.cpp).
+    struct ArrayBoxPool;
+    static thread_local ArrayBoxPool arrayBoxPool_;
+    static thread_local bool arrayBoxPoolAlive_;  // made and not yet destroyed
+    static thread_local bool arrayBoxPoolGone_;   // destroyed (thread or program exit)
+    static ArrayBox* takeArrayBox();
+    static void dropArrayBox(ArrayBox* box);
 
     bool isBoxed() const {
         return (type_ == ValueType::STRING || type_ == ValueType::ARRAY ||

@@ -231,7 +231,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     localFrames.emplace_back();
     ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
 
-    Value::Array argv;
+    // The arguments go straight into _argv's storage, which finished calls
+    // leave behind for the next ones.
+    Value argvValue{Value::Array{}};
+    Value::Array& argv = argvValue.asArrayMutable();
     std::vector<ArgumentSpan> spans;
     const bool hasReferences = !referenceArgs.empty();
     for (size_t i = 0; i < args.size(); ++i) {
@@ -253,7 +256,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         if (hasReferences) spans.push_back({start, argv.size() - start, spread});
     }
     const auto argc = static_cast<int64_t>(argv.size());
-    localFrames.back()["_argv"] = Value(std::move(argv));
+    if (argv.empty()) argvValue = Value(Value::Array{});  // no storage, as any empty array
+    localFrames.back()["_argv"] = std::move(argvValue);
     localFrames.back()["_argc"] = Value(argc);
 
     Value result;
