@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "base/ascii_case.h"
+#include "base/hex_digit.h"
 
 namespace {
 
@@ -23,13 +23,6 @@ constexpr std::array<uint8_t, 128> kBase64Values = [] {
 }();
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
-
-std::optional<uint8_t> hexValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-    return std::nullopt;
-}
 
 bool isUrlUnreserved(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -113,10 +106,10 @@ std::string urlDecode(std::string_view text, bool plus) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < text.size()) {
-            const std::optional<uint8_t> high = hexValue(text[i + 1]);
-            const std::optional<uint8_t> low = hexValue(text[i + 2]);
-            if (high && low) {
-                out.push_back(static_cast<char>((*high << 4) | *low));
+            const int high = tavra::base::hexDigitValue(text[i + 1]);
+            const int low = tavra::base::hexDigitValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>((high << 4) | low));
                 i += 2;
                 continue;
             }

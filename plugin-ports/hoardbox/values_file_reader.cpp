@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/hex_digit.h"
 #include "value_store.h"
 
 namespace hoardbox {
@@ -15,21 +16,14 @@ constexpr std::string_view k_ghost_prefix = "GHOST*";
 constexpr std::string_view k_name_prefix = "NAME_*";
 constexpr std::string_view k_value_prefix = "VALUE*";
 
-int hex_digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // False for a line of odd length or with a character that is no digit.
 bool decode_hbd2(std::string_view line, std::string* payload) {
     if (line.size() % 2 != 0) return false;
     payload->clear();
     payload->reserve(line.size() / 2);
     for (size_t i = 0; i < line.size(); i += 2) {
-        const int high = hex_digit_value(line[i]);
-        const int low = hex_digit_value(line[i + 1]);
+        const int high = tavra::base::hexDigitValue(line[i]);
+        const int low = tavra::base::hexDigitValue(line[i + 1]);
         if (high < 0 || low < 0) return false;
         payload->push_back(static_cast<char>(high * 16 + low));
     }

@@ -4,22 +4,15 @@
 #include <unistd.h>
 
 #include <map>
-#include <optional>
 #include <string>
 
 #include "base/ascii_case.h"
+#include "base/hex_digit.h"
 #include "base/unique_fd.h"
 
 namespace tavra::qev {
 
 namespace {
-
-std::optional<int> hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
-}
 
 bool refusedByte(unsigned char byte) {
     return byte < 0x20 || byte == '\\' || byte == 0x7f;
@@ -55,10 +48,10 @@ bool decodePath(std::string_view target, std::string& out) {
         unsigned char byte = static_cast<unsigned char>(target[at]);
         if (byte == '%') {
             if (at + 2 >= target.size()) return false;
-            const auto high = hexValue(target[at + 1]);
-            const auto low = hexValue(target[at + 2]);
-            if (!high || !low) return false;
-            byte = static_cast<unsigned char>(*high * 16 + *low);
+            const int high = base::hexDigitValue(target[at + 1]);
+            const int low = base::hexDigitValue(target[at + 2]);
+            if (high < 0 || low < 0) return false;
+            byte = static_cast<unsigned char>(high * 16 + low);
             at += 2;
         }
         if (refusedByte(byte)) return false;

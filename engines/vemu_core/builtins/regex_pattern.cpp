@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "base/hex_digit.h"
+
 namespace {
 
 bool isHexDigit(uint32_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return tavra::base::hexDigitValue(c) >= 0;
 }
 
 bool isDecimalDigit(uint32_t c) {
@@ -20,11 +22,6 @@ bool isDecimalDigit(uint32_t c) {
 
 bool isAsciiLetter(uint32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-uint32_t hexValue(uint32_t c) {
-    if (c <= '9') return c - '0';
-    return (c | 0x20) - 'a' + 10;
 }
 
 // ECMAScript's line terminators, as the inside of a PCRE2 class.
@@ -160,7 +157,7 @@ private:
         uint32_t value = 0;
         for (size_t k = 0; k < count; ++k) {
             if (i_ >= in_.size() || !isHexDigit(in_[i_])) throw RegexError("invalid hexadecimal escape");
-            value = value * 16 + hexValue(in_[i_++]);
+            value = value * 16 + static_cast<uint32_t>(tavra::base::hexDigitValue(in_[i_++]));
         }
         return value;
     }

@@ -4,20 +4,15 @@
 #include <cstdint>
 #include <system_error>
 
-namespace {
+#include "base/hex_digit.h"
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 Value parseHex(const std::string& digits) {
     uint64_t value = 0;
     bool any = false;
     for (char c : digits) {
-        const int d = hexDigit(c);
+        const int d = tavra::base::hexDigitValue(c);
         if (d < 0) break;
         any = true;
         value = value * 16 + static_cast<uint64_t>(d);
