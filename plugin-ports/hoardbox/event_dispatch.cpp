@@ -3,9 +3,9 @@
 
 #include <new>
 
-#include "event_handlers.h"
-#include "events.h"
-#include "request_headers.h"
+#include "hoardbox/event_handlers.h"
+#include "hoardbox/events.h"
+#include "hoardbox/request_headers.h"
 
 namespace hoardbox {
 

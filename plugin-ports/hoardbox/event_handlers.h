@@ -3,9 +3,9 @@
 // of memory and becomes the fixed 500 answer.
 #pragma once
 
-#include "owned_text.h"
-#include "property_path.h"
-#include "response_text.h"
+#include "hoardbox/owned_text.h"
+#include "hoardbox/property_path.h"
+#include "hoardbox/response_text.h"
 
 namespace hoardbox {
 

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "event_handlers.h"
-#include "plugin_state.h"
-#include "request_headers.h"
-#include "value_store.h"
+#include "hoardbox/event_handlers.h"
+#include "hoardbox/plugin_state.h"
+#include "hoardbox/request_headers.h"
+#include "hoardbox/value_store.h"
 
 namespace hoardbox {
 

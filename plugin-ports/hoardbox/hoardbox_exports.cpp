@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "events.h"
-#include "plugin_state.h"
-#include "store_files.h"
-#include "value_store.h"
+#include "hoardbox/events.h"
+#include "hoardbox/plugin_state.h"
+#include "hoardbox/store_files.h"
+#include "hoardbox/value_store.h"
 
 #define HOARDBOX_EXPORT extern "C" __attribute__((visibility("default")))
 

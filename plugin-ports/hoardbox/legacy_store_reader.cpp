@@ -1,10 +1,10 @@
-#include "legacy_store_reader.h"
+#include "hoardbox/legacy_store_reader.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "hoardbox_limits.h"
-#include "value_store.h"
+#include "hoardbox/hoardbox_limits.h"
+#include "hoardbox/value_store.h"
 
 namespace hoardbox {
 

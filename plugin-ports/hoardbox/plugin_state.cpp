@@ -1,10 +1,10 @@
-#include "plugin_state.h"
+#include "hoardbox/plugin_state.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "value_store.h"
+#include "hoardbox/value_store.h"
 
 namespace hoardbox {
 

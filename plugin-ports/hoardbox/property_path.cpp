@@ -1,4 +1,4 @@
-#include "property_path.h"
+#include "hoardbox/property_path.h"
 
 #include <cstring>
 

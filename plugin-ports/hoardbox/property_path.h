@@ -1,7 +1,7 @@
 // Property paths of the property events: "...ext.ghost(<ghost>)...key(<key>)...".
 #pragma once
 
-#include "owned_text.h"
+#include "hoardbox/owned_text.h"
 
 namespace hoardbox {
 

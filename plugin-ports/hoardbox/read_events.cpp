@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "event_handlers.h"
-#include "hoardbox_limits.h"
-#include "plugin_state.h"
-#include "request_headers.h"
-#include "store_files.h"
-#include "value_store.h"
+#include "hoardbox/event_handlers.h"
+#include "hoardbox/hoardbox_limits.h"
+#include "hoardbox/plugin_state.h"
+#include "hoardbox/request_headers.h"
+#include "hoardbox/store_files.h"
+#include "hoardbox/value_store.h"
 
 namespace hoardbox {
 

@@ -1,4 +1,4 @@
-#include "request_headers.h"
+#include "hoardbox/request_headers.h"
 
 #include <cstdlib>
 #include <cstring>

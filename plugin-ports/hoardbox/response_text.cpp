@@ -1,10 +1,10 @@
-#include "response_text.h"
+#include "hoardbox/response_text.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin_state.h"
+#include "hoardbox/plugin_state.h"
 
 namespace hoardbox {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "base/regular_file.h"
-#include "hoardbox_limits.h"
-#include "legacy_store_reader.h"
-#include "plugin_state.h"
-#include "store_files.h"
-#include "value_store.h"
-#include "values_file_reader.h"
+#include "hoardbox/hoardbox_limits.h"
+#include "hoardbox/legacy_store_reader.h"
+#include "hoardbox/plugin_state.h"
+#include "hoardbox/store_files.h"
+#include "hoardbox/value_store.h"
+#include "hoardbox/values_file_reader.h"
 
 namespace hoardbox {
 

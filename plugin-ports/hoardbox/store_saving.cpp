@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "base/atomic_file.h"
-#include "hoardbox_limits.h"
-#include "plugin_state.h"
-#include "store_files.h"
-#include "value_store.h"
+#include "hoardbox/hoardbox_limits.h"
+#include "hoardbox/plugin_state.h"
+#include "hoardbox/store_files.h"
+#include "hoardbox/value_store.h"
 
 namespace hoardbox {
 

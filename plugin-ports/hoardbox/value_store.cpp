@@ -1,4 +1,4 @@
-#include "value_store.h"
+#include "hoardbox/value_store.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "values_file_reader.h"
+#include "hoardbox/values_file_reader.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "base/hex_digit.h"
-#include "value_store.h"
+#include "hoardbox/value_store.h"
 
 namespace hoardbox {
 

@@ -3,10 +3,10 @@
 // as it is applied, so a write that fails half-way still saves what it
 // stored.
 
-#include "event_handlers.h"
-#include "hoardbox_limits.h"
-#include "plugin_state.h"
-#include "value_store.h"
+#include "hoardbox/event_handlers.h"
+#include "hoardbox/hoardbox_limits.h"
+#include "hoardbox/plugin_state.h"
+#include "hoardbox/value_store.h"
 
 namespace hoardbox {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "legacy_store_reader.h"
-#include "value_store.h"
-#include "values_file_reader.h"
+#include "hoardbox/legacy_store_reader.h"
+#include "hoardbox/value_store.h"
+#include "hoardbox/values_file_reader.h"
 
 namespace {
 
