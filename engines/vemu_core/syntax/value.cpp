@@ -416,10 +416,8 @@ void Value::arrayConcat(const Value& v) {
     }
 }
 
-Value Value::operator+(const Value& b) const {
-    if (type_ == ValueType::INT && b.type_ == ValueType::INT) {
-        return Value(wrapAdd(p_.integer, b.p_.integer));
-    }
+// Not two integers (operator+ serves those).
+Value Value::add(const Value& b) const {
     if (type_ == ValueType::STRING || b.type_ == ValueType::STRING) {
         std::string left = asString();
         left += b.asString();
@@ -434,10 +432,8 @@ Value Value::operator+(const Value& b) const {
     return Value();
 }
 
-Value Value::operator-(const Value& b) const {
-    if (type_ == ValueType::INT && b.type_ == ValueType::INT) {
-        return Value(wrapSub(p_.integer, b.p_.integer));
-    }
+// Not two integers (operator- serves those).
+Value Value::subtract(const Value& b) const {
     if (type_ == ValueType::REAL || b.type_ == ValueType::REAL) return Value(asReal() - b.asReal());
     return Value(wrapSub(asInt64(), b.asInt64()));
 }
@@ -467,7 +463,7 @@ Value Value::operator%(const Value& b) const {
     return Value(asInt64() % d);
 }
 
-bool Value::operator==(const Value& b) const {
+bool Value::equals(const Value& b) const {
     if (isNumeric(type_) && isNumeric(b.type_)) {
         if (type_ == ValueType::REAL || b.type_ == ValueType::REAL) return asReal() == b.asReal();
         return p_.integer == b.p_.integer;
@@ -486,22 +482,6 @@ bool Value::operator==(const Value& b) const {
     }
 }
 
-bool Value::operator!=(const Value& b) const {
-    return !(*this == b);
-}
-
-bool Value::operator<(const Value& b) const {
-    return lessThan(*this, b);
-}
-
-bool Value::operator>(const Value& b) const {
-    return lessThan(b, *this);
-}
-
-bool Value::operator<=(const Value& b) const {
-    return !lessThan(b, *this);
-}
-
-bool Value::operator>=(const Value& b) const {
-    return !lessThan(*this, b);
+bool Value::less(const Value& a, const Value& b) {
+    return lessThan(a, b);
 }

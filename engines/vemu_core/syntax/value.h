@@ -107,19 +107,45 @@ public:
     // storage (never for scalars or empty payloads). For tests of sharing.
     bool sharesStorageWith(const Value& other) const;
 
-    Value operator+(const Value& b) const;
-    Value operator-(const Value& b) const;
+    // Two integers are by far the commonest operands: they are served here,
+    // in line; every other pair by the general rules in value.cpp.
+    Value operator+(const Value& b) const {
+        if (bothIntegers(b)) {
+            return Value(static_cast<int64_t>(static_cast<uint64_t>(p_.integer) +
+                                              static_cast<uint64_t>(b.p_.integer)));
+        }
+        return add(b);
+    }
+    Value operator-(const Value& b) const {
+        if (bothIntegers(b)) {
+            return Value(static_cast<int64_t>(static_cast<uint64_t>(p_.integer) -
+                                              static_cast<uint64_t>(b.p_.integer)));
+        }
+        return subtract(b);
+    }
     Value operator*(const Value& b) const;
     Value operator/(const Value& b) const;
     Value operator%(const Value& b) const;
-    bool operator==(const Value& b) const;
-    bool operator!=(const Value& b) const;
-    bool operator<(const Value& b) const;
-    bool operator>(const Value& b) const;
-    bool operator<=(const Value& b) const;
-    bool operator>=(const Value& b) const;
+    bool operator==(const Value& b) const {
+        return bothIntegers(b) ? p_.integer == b.p_.integer : equals(b);
+    }
+    bool operator!=(const Value& b) const { return !(*this == b); }
+    bool operator<(const Value& b) const {
+        return bothIntegers(b) ? p_.integer < b.p_.integer : less(*this, b);
+    }
+    bool operator>(const Value& b) const { return b < *this; }
+    bool operator<=(const Value& b) const { return !(b < *this); }
+    bool operator>=(const Value& b) const { return !(*this < b); }
 
 private:
+    bool bothIntegers(const Value& b) const {
+        return type_ == ValueType::INT && b.type_ == ValueType::INT;
+    }
+    Value add(const Value& b) const;
+    Value subtract(const Value& b) const;
+    bool equals(const Value& b) const;
+    static bool less(const Value& a, const Value& b);
+
     // The shared storage of a text, array or dictionary: a count of owners
     // ahead of the payload.
     struct Box {

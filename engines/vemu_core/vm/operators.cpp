@@ -26,32 +26,6 @@ Value VM::evaluateBinaryOp(const std::string& op, const Value& left, const Value
 
 Value VM::applyBinaryOp(AST::BinaryOperator op, const Value& left, const Value& right) {
     using AST::BinaryOperator;
-    // Two integers under the commonest operators: the results the value
-    // operators give, without their checks of every other kind.
-    if (left.isInt() && right.isInt()) {
-        const int64_t a = left.integer();
-        const int64_t b = right.integer();
-        switch (op) {
-            case BinaryOperator::Add:
-                return Value(static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)));
-            case BinaryOperator::Subtract:
-                return Value(static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)));
-            case BinaryOperator::Equal:
-                return truth(a == b);
-            case BinaryOperator::NotEqual:
-                return truth(a != b);
-            case BinaryOperator::Less:
-                return truth(a < b);
-            case BinaryOperator::Greater:
-                return truth(a > b);
-            case BinaryOperator::LessEqual:
-                return truth(a <= b);
-            case BinaryOperator::GreaterEqual:
-                return truth(a >= b);
-            default:
-                break;
-        }
-    }
     switch (op) {
         case BinaryOperator::Add:
             return left + right;
