@@ -5,7 +5,7 @@
 
 size_t LocalFrame::position(std::string_view name) const {
     if (index_) {
-        const auto it = index_->find(std::string(name));
+        const auto it = index_->find(name);
         return it == index_->end() ? kNone : it->second;
     }
     for (size_t i = 0; i < count_; ++i) {
@@ -33,7 +33,7 @@ void LocalFrame::rebuildIndex() {
         index_.reset();
         return;
     }
-    index_ = std::make_unique<std::unordered_map<std::string, size_t>>();
+    index_ = std::make_unique<NameIndex>();
     index_->reserve(count_);
     for (size_t i = 0; i < count_; ++i)
         index_->emplace(entries_[i]->first, i);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -156,7 +157,13 @@ private:
     // live, the rest wait to be reused.
     Slots entries_;
     size_t count_ = 0;
-    std::unique_ptr<std::unordered_map<std::string, size_t>> index_;
+    // Looked up by view, without making a string for each search.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+    std::unique_ptr<NameIndex> index_;
     uint64_t serial_ = nextVariableTableSerial();
 };
 
