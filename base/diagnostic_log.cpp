@@ -40,14 +40,14 @@ DiagnosticLine::~DiagnosticLine() {
 DiagnosticLine& DiagnosticLine::operator<<(int64_t number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out_.append(digits, end);
+    out_.append(digits, static_cast<size_t>(end - digits));
     return *this;
 }
 
 DiagnosticLine& DiagnosticLine::operator<<(uint64_t number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out_.append(digits, end);
+    out_.append(digits, static_cast<size_t>(end - digits));
     return *this;
 }
 

@@ -106,11 +106,9 @@ bool hasEmbedding(std::string_view text) {
 LiteralNode::LiteralNode(std::string t, bool s)
     : Node(NodeType::LITERAL), isString(s), isConstant(!s || !hasEmbedding(t)), text(std::move(t)) {}
 
-const Value& LiteralNode::value() const {
-    if (!hasConstant_) {
-        constant_ = isString ? Value(text) : parseNumberLiteral(text);
-        hasConstant_ = true;
-    }
+const Value& LiteralNode::makeConstant() const {
+    constant_ = isString ? Value(text) : parseNumberLiteral(text);
+    hasConstant_ = true;
     return constant_;
 }
 

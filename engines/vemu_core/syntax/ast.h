@@ -153,8 +153,14 @@ struct AssignmentNode : Node {
     std::string name;
     NodePtr value;
     mutable VariableSlotCache slotCache;
+    // The framework's own variables (names beginning "SHIORI3FW") have each
+    // assignment written to the diagnostic log.
+    bool logged;
     AssignmentNode(std::string n, NodePtr v)
-        : Node(NodeType::ASSIGNMENT), name(std::move(n)), value(std::move(v)) {}
+        : Node(NodeType::ASSIGNMENT),
+          name(std::move(n)),
+          value(std::move(v)),
+          logged(name.rfind("SHIORI3FW", 0) == 0) {}
 };
 
 struct IfNode : Node {
@@ -289,6 +295,9 @@ struct CallNode : Node {
     mutable const CallTarget* target = nullptr;
     mutable const void* targetOwner = nullptr;
     mutable uint64_t targetGeneration = 0;
+    // Whether the call, standing as a statement, gives no output candidate;
+    // decided by the interpreter on first use (-1 until then).
+    mutable int8_t outputSuppressed = -1;
     CallNode(std::string n, NodeList a)
         : Node(NodeType::CALL),
           callKind(callKindOf(n)),
@@ -315,9 +324,10 @@ private:
 public:
     std::string text;
     LiteralNode(std::string t, bool s);
-    const Value& value() const;
+    const Value& value() const { return hasConstant_ ? constant_ : makeConstant(); }
 
 private:
+    const Value& makeConstant() const;
     mutable Value constant_;
 };
 

@@ -257,8 +257,9 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
     const auto argc = static_cast<int64_t>(argv.size());
     if (argv.empty()) argvValue = Value(Value::Array{});  // no storage, as any empty array
-    localFrames.back()["_argv"] = std::move(argvValue);
-    localFrames.back()["_argc"] = Value(argc);
+    LocalFrame& frame = localFrames.back();  // new, so empty
+    frame.addAbsent("_argv") = std::move(argvValue);
+    frame.addAbsent("_argc") = Value(argc);
 
     Value result;
     try {

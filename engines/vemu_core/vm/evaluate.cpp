@@ -227,8 +227,16 @@ Value VM::evaluateLiteral(const AST::LiteralNode& node) {
 }
 
 Value VM::evaluateArrayAccess(const AST::ArrayAccessNode& node) {
-    const Value index = evaluate(node.index.get());
-    return elementOf(node, index);
+    // A constant index (_argv[0]) is read where the tree keeps it; the time
+    // limit is checked as evaluating it would, and a run past its time sees
+    // the void index evaluating would have given.
+    const AST::Node* index = node.index.get();
+    if (index && index->kind == NodeType::LITERAL &&
+        static_cast<const AST::LiteralNode*>(index)->isConstant) {
+        if (callDepth > 0 && checkTimeLimit()) return elementOf(node, Value());
+        return elementOf(node, static_cast<const AST::LiteralNode*>(index)->value());
+    }
+    return elementOf(node, evaluate(index));
 }
 
 Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {
@@ -273,7 +281,7 @@ Value VM::evaluateParallel(const AST::ParallelNode& node) {
 Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
     if (!keep && tryAppendInPlace(node)) return Value();
     Value value = evaluate(node.value.get());
-    if (node.name.rfind("SHIORI3FW", 0) == 0) {
+    if (node.logged) {
         vmLog("[VM::assign] " + node.name + " = \"" + value.asString().substr(0, 50) + "\"");
     }
     Value& slot = variableSlot(node.name, node.slotCache);
@@ -298,7 +306,7 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     Value* target = findVariable(node.name, node.slotCache);
     if (!target || target->getType() != ValueType::STRING ||
         static_cast<const AST::VariableNode&>(*sum->left).name != node.name ||
-        node.name.rfind("SHIORI3FW", 0) == 0 || !isSideEffectFree(sum->right.get())) {
+        node.logged || !isSideEffectFree(sum->right.get())) {
         return false;
     }
     // The sum and the read of x are not evaluated as nodes here; the time

@@ -14,7 +14,7 @@ size_t LocalFrame::position(std::string_view name) const {
     return kNone;
 }
 
-Value& LocalFrame::add(std::string_view name) {
+Value& LocalFrame::addEntry(std::string_view name) {
     if (count_ == entries_.size()) entries_.push_back(std::make_unique<Entry>());
     Entry& entry = *entries_[count_++];
     // A reused entry's value is already void, and often its name is the one

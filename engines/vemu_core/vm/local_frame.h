@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "syntax/ast.h"
 #include "syntax/value.h"
 #include "vm/tracked_maps.h"
 
@@ -139,17 +140,53 @@ public:
         return add(name);
     }
 
+    // As find and slot, through a place remembered in `cache`: good while
+    // the frame's serial is unchanged, and otherwise found again from the
+    // remembered position.
+    Value* find(std::string_view name, AST::VariableSlotCache& cache) {
+        if (cache.tableSerial == serial_) return cache.slot;
+        Value* found = find(name, cache.localHint);
+        // A missing name is not remembered: it may be added later.
+        if (found) remember(cache, found);
+        return found;
+    }
+    Value& slot(std::string_view name, AST::VariableSlotCache& cache) {
+        if (cache.tableSerial == serial_) return *cache.slot;
+        Value& found = slot(name, cache.localHint);
+        remember(cache, &found);
+        return found;
+    }
+
+    // A variable the caller knows is not in the frame yet (a new call's
+    // _argv and _argc), made void without searching for it.
+    Value& addAbsent(std::string_view name) { return add(name); }
+
     size_t erase(std::string_view name);
     // Forgets every variable; the entries stay allocated for the next call.
     void clear();
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
+
+    void remember(AST::VariableSlotCache& cache, Value* found) const {
+        cache.tableSerial = serial_;
+        cache.slot = found;
+    }
     // Above this many variables a frame keeps an index by name.
     static constexpr size_t kIndexedFrom = 24;
 
     size_t position(std::string_view name) const;
-    Value& add(std::string_view name);
+    Value& add(std::string_view name) {
+        // The common case in line: a small frame reusing an entry that a
+        // finished call left behind.
+        if (count_ < entries_.size() && count_ < kIndexedFrom && !index_) {
+            Entry& entry = *entries_[count_++];
+            if (!sameName(entry.first, name)) entry.first.assign(name);
+            return entry.second;
+        }
+        return addEntry(name);
+    }
+    Value& addEntry(std::string_view name);
     void rebuildIndex();
     void copyFrom(const LocalFrame& other);
 

@@ -26,8 +26,15 @@ public:
     void close() {
         if (count_ == 0) return;
         // A draw happens for every closed section, one candidate or many.
-        std::uniform_int_distribution<uint64_t> pick(0, count_ - 1);
-        const auto at = static_cast<size_t>(pick(vemu_rng::engine()));
+        // Picking from a range of one takes exactly one number from the
+        // engine, which is all the common case needs to do.
+        size_t at = 0;
+        if (count_ == 1) {
+            vemu_rng::engine()();
+        } else {
+            std::uniform_int_distribution<uint64_t> pick(0, count_ - 1);
+            at = static_cast<size_t>(pick(vemu_rng::engine()));
+        }
         Value& chosen = at == 0 ? first_ : more_[at - 1];
         if (!hasResult_) {
             result_ = std::move(chosen);

@@ -32,8 +32,13 @@ bool isOutputSuppressedNode(const AST::Node* node) {
         case NodeType::VOID:
         case NodeType::COMBINE:
             return true;
-        case NodeType::CALL:
-            return silentCallNames().count(static_cast<const AST::CallNode*>(node)->name) != 0;
+        case NodeType::CALL: {
+            // The answer depends on the name alone, so each node keeps it.
+            const auto* call = static_cast<const AST::CallNode*>(node);
+            if (call->outputSuppressed < 0)
+                call->outputSuppressed = silentCallNames().count(call->name) != 0 ? 1 : 0;
+            return call->outputSuppressed != 0;
+        }
         default:
             return false;
     }

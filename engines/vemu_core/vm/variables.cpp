@@ -34,35 +34,17 @@ const Value* VM::findVariable(const std::string& name) const {
     return const_cast<VM*>(this)->findVariable(name);
 }
 
-Value* VM::searchVariable(const std::string& name, AST::VariableSlotCache& cache) {
-    Value* found = nullptr;
-    uint64_t serial = 0;
-    if (isLocalName(name)) {
-        LocalFrame& frame = localFrames.back();
-        found = frame.find(name, cache.localHint);
-        serial = frame.serial();
-    } else {
-        const auto it = globals.find(name);
-        found = it == globals.end() ? nullptr : &it->second;
-        serial = globals.serial();
-    }
-    // A missing name is not remembered: it may be added later.
-    if (found) {
-        cache.tableSerial = serial;
-        cache.slot = found;
-    }
-    return found;
+Value* VM::searchGlobal(const std::string& name, AST::VariableSlotCache& cache) {
+    const auto it = globals.find(name);
+    if (it == globals.end()) return nullptr;  // not remembered: it may be added later
+    cache.tableSerial = globals.serial();
+    cache.slot = &it->second;
+    return cache.slot;
 }
 
-Value& VM::placeVariable(const std::string& name, AST::VariableSlotCache& cache) {
-    if (isLocalName(name)) {
-        LocalFrame& frame = localFrames.back();
-        cache.slot = &frame.slot(name, cache.localHint);
-        cache.tableSerial = frame.serial();
-    } else {
-        cache.slot = &globals[name];
-        cache.tableSerial = globals.serial();
-    }
+Value& VM::placeGlobal(const std::string& name, AST::VariableSlotCache& cache) {
+    cache.slot = &globals[name];
+    cache.tableSerial = globals.serial();
     return *cache.slot;
 }
 

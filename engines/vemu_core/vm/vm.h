@@ -114,9 +114,6 @@ public:
     int32_t functionDepthLimit = kDefaultFunctionDepthLimit;
     std::chrono::steady_clock::time_point executionStart{};
     std::vector<std::vector<ReferenceArgument>> pendingReferenceArgs;
-    // The monotonic clock of the time limit; replaceable so that the limit
-    // can be exercised without waiting.
-    Clock clock = [] { return std::chrono::steady_clock::now(); };
 
     VM();
     ~VM();
@@ -190,7 +187,9 @@ public:
     }
     void setMaxFunctionDepth(int32_t n);
     int32_t maxFunctionDepth() const { return functionDepthLimit; }
-    void setClock(Clock c) { clock = std::move(c); }
+    // Replaces the monotonic clock of the time limit and of the calls'
+    // durations, so that the limit can be exercised without waiting.
+    void setClock(Clock c) { clock_ = std::move(c); }
 
     // Calls and output selection.
     Value execute(const std::string& name, const std::vector<Value>& args);
@@ -228,6 +227,13 @@ private:
     // True (and the flow cleared) when a break or continue is pending.
     bool takeLoopExit();
 
+    // A replacement clock, or empty for the steady clock; read twice by
+    // every call, so the usual case does without the indirect call.
+    Clock clock_;
+    std::chrono::steady_clock::time_point clock() const {
+        return clock_ ? clock_() : std::chrono::steady_clock::now();
+    }
+
     bool timedOut_ = false;       // the current run has passed its time
     int32_t clockCountdown_ = 1;  // nodes until the clock is read again
 
@@ -243,17 +249,16 @@ private:
 
     Value& variableSlot(const std::string& name);
     // As findVariable and variableSlot, remembering the place in `cache`.
-    // The remembered place when its table is unchanged, else a search.
     Value* findVariable(const std::string& name, AST::VariableSlotCache& cache) {
-        const uint64_t serial = isLocalName(name) ? localFrames.back().serial() : globals.serial();
-        return cache.tableSerial == serial ? cache.slot : searchVariable(name, cache);
+        if (isLocalName(name)) return localFrames.back().find(name, cache);
+        return cache.tableSerial == globals.serial() ? cache.slot : searchGlobal(name, cache);
     }
     Value& variableSlot(const std::string& name, AST::VariableSlotCache& cache) {
-        const uint64_t serial = isLocalName(name) ? localFrames.back().serial() : globals.serial();
-        return cache.tableSerial == serial ? *cache.slot : placeVariable(name, cache);
+        if (isLocalName(name)) return localFrames.back().slot(name, cache);
+        return cache.tableSerial == globals.serial() ? *cache.slot : placeGlobal(name, cache);
     }
-    Value* searchVariable(const std::string& name, AST::VariableSlotCache& cache);
-    Value& placeVariable(const std::string& name, AST::VariableSlotCache& cache);
+    Value* searchGlobal(const std::string& name, AST::VariableSlotCache& cache);
+    Value& placeGlobal(const std::string& name, AST::VariableSlotCache& cache);
     bool isLocalName(const std::string& name) const {
         return !name.empty() && name[0] == '_' && !localFrames.empty();
     }

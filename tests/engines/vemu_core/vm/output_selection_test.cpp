@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "syntax/rng.h"
 #include "vm_test_support.h"
 
 using namespace vm_test;
@@ -338,4 +341,36 @@ TEST_F(VmTest, NonoverloadInTheDictionaryReplacesDeclarations) {
     EXPECT_EQ(describe(call("h")), "s:y");
     EXPECT_EQ(vm.functions["g"].size(), 1u);
     EXPECT_EQ(vm.functions["h"].size(), 1u);
+}
+
+// Scripts seeded with SRAND rely on the same sequence of draws: every closed
+// section takes its numbers from the engine as a uniform pick over its
+// candidates does, one candidate or several.
+TEST_F(VmTest, EachClosedSectionDrawsAsAUniformPickDoes) {
+    load(R"dic(
+        draws {
+            "a"
+            --
+            "b"
+            "c"
+            --
+            "d"
+            --
+            "e"
+            "f"
+            "g"
+        }
+    )dic");
+    for (uint32_t seed : {1u, 42u, 4242u}) {
+        vemu_rng::engine().seed(seed);
+        std::mt19937 expected(seed);
+        std::string picked;
+        for (const std::vector<std::string>& section :
+             std::vector<std::vector<std::string>>{{"a"}, {"b", "c"}, {"d"}, {"e", "f", "g"}}) {
+            std::uniform_int_distribution<uint64_t> pick(0, section.size() - 1);
+            picked += section[static_cast<size_t>(pick(expected))];
+        }
+        EXPECT_EQ(describe(vm.execute("draws", {})), "s:" + picked);
+        EXPECT_EQ(vemu_rng::engine()(), expected()) << "seed " << seed;
+    }
 }
