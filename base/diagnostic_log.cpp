@@ -18,7 +18,8 @@ struct DiagnosticState {
     DiagnosticState() { std::atexit(flushDiagnostics); }
 };
 
-DiagnosticState& state() {
+// In line: every diagnostic line asks for it twice.
+inline DiagnosticState& state() {
     static DiagnosticState s;
     return s;
 }

@@ -119,7 +119,10 @@ Value VM::evaluateGeneralCall(const AST::CallNode& node) {
     args.reserve(node.arguments.size());
     std::vector<ReferenceArgument> referenceArgs;
     for (size_t i = 0; i < node.arguments.size(); ++i) {
-        if (auto target = tryResolveReference(node.arguments[i])) {
+        const AST::Node* arg = node.arguments[i].get();
+        if (!arg || arg->kind != NodeType::UNARY_OP) {
+            args.push_back(evaluate(arg));  // the usual argument: no "&" to look at
+        } else if (auto target = tryResolveReference(node.arguments[i])) {
             args.push_back(readReference(*target));
             referenceArgs.push_back({i, std::move(*target)});
         } else {

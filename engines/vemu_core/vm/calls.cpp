@@ -263,11 +263,9 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
 
     Value result;
     try {
-        bool anyNonoverload = false;
-        for (const FunctionDecl& d : selected)
-            anyNonoverload = anyNonoverload || d.nonoverload;
+        const auto nonoverload = [](const FunctionDecl& d) { return d.nonoverload; };
         // A break or continue that leaves a declaration ends the call with void.
-        if (selected.size() > 1 && !anyNonoverload) {
+        if (selected.size() > 1 && std::none_of(selected.begin(), selected.end(), nonoverload)) {
             // Read before the declarations run, which may rewrite it.
             const bool asArray = vm_internal::hasOptionWord(optionsOf(selected.front()), "array");
             std::vector<Value> kept;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,13 +117,8 @@ public:
         return at == kNone ? add(name) : entries_[at]->second;
     }
 
-    // Names are short: compared in line rather than through a library call.
     static bool sameName(const std::string& stored, std::string_view name) {
-        if (stored.size() != name.size()) return false;
-        for (size_t i = 0; i < name.size(); ++i) {
-            if (stored[i] != name[i]) return false;
-        }
-        return true;
+        return stored.size() == name.size() && std::memcmp(stored.data(), name.data(), name.size()) == 0;
     }
 
     // The variable, or null; `hint` is where the caller found the name last

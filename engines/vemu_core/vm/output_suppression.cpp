@@ -25,21 +25,7 @@ const std::unordered_set<std::string_view>& silentCallNames() {
 
 }  // namespace
 
-bool isOutputSuppressedNode(const AST::Node* node) {
-    if (!node) return true;
-    switch (node->kind) {
-        case NodeType::ASSIGNMENT:
-        case NodeType::VOID:
-        case NodeType::COMBINE:
-            return true;
-        case NodeType::CALL: {
-            // The answer depends on the name alone, so each node keeps it.
-            const auto* call = static_cast<const AST::CallNode*>(node);
-            if (call->outputSuppressed < 0)
-                call->outputSuppressed = silentCallNames().count(call->name) != 0 ? 1 : 0;
-            return call->outputSuppressed != 0;
-        }
-        default:
-            return false;
-    }
+bool isOutputSuppressedCall(const AST::CallNode& call) {
+    call.outputSuppressed = silentCallNames().count(call.name) != 0 ? 1 : 0;
+    return call.outputSuppressed != 0;
 }
