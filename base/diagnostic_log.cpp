@@ -53,7 +53,10 @@ DiagnosticLine& DiagnosticLine::operator<<(uint64_t number) {
 }
 
 void writeDiagnosticLine(std::string_view line) {
-    DiagnosticLine() << line;
+    std::string& out = *state().target;
+    out.append(line);
+    out.push_back('\n');
+    lineEnded();
 }
 
 void writeDiagnosticText(std::string_view lines) {

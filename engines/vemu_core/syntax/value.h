@@ -62,6 +62,8 @@ public:
         return *this;
     }
     ~Value() { release(); }
+    // Makes the value void; it is void before its old storage is released.
+    void reset() noexcept { Value gone(std::move(*this)); }
 
     void swap(Value& other) noexcept {
         std::swap(type_, other.type_);
@@ -162,10 +164,13 @@ private:
     static ArrayBox* takeArrayBox();
     static void dropArrayBox(ArrayBox* box);
 
+    // Asked at every copy, move-assignment and destruction, so one test of
+    // a bit set of the kinds that own storage.
+    static constexpr uint32_t kBoxedKinds = (1u << static_cast<uint32_t>(ValueType::STRING)) |
+                                            (1u << static_cast<uint32_t>(ValueType::ARRAY)) |
+                                            (1u << static_cast<uint32_t>(ValueType::DICT));
     bool isBoxed() const {
-        return (type_ == ValueType::STRING || type_ == ValueType::ARRAY ||
-                type_ == ValueType::DICT) &&
-               p_.box != nullptr;
+        return ((kBoxedKinds >> static_cast<uint32_t>(type_)) & 1u) != 0 && p_.box != nullptr;
     }
     void retain() const {
         if (isBoxed()) ++p_.box->owners;

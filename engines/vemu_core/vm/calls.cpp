@@ -43,6 +43,11 @@ const std::string& optionsOf(const VM::FunctionDecl& decl) {
 // The first 100 bytes of the result's text, quoted; "..." marks a cut. A
 // string is cut where it lies instead of being copied first.
 void appendQuotedResult(DiagnosticLine& line, const Value& result) {
+    // An integer's digits are far shorter than the cut, and need no text made.
+    if (result.isInt()) {
+        line << '"' << result.integer() << '"';
+        return;
+    }
     constexpr size_t kShown = 100;
     std::string converted;
     std::string_view text;

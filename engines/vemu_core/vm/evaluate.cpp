@@ -67,28 +67,20 @@ bool VM::loopMayContinue() {
     return callDepth <= 0 || !checkTimeLimit();
 }
 
+// Only dispatches: every case with locals of its own has its own function,
+// so that evaluating a node does not pay for saving what another kind needs.
 Value VM::evaluate(const AST::Node* node, bool keep) {
     if (!node) return Value();
     if (callDepth > 0 && checkTimeLimit()) return Value();
     switch (node->kind) {
         case NodeType::BLOCK:
             return runBlock(static_cast<const AST::BlockNode*>(node)->statements);
-        case NodeType::RETURN: {
-            const auto* ret = static_cast<const AST::ReturnNode*>(node);
-            Value v = evaluate(ret->value.get());
-            if (flow_ == Flow::Normal) {
-                flowValue_ = std::move(v);
-                flow_ = Flow::Return;
-            }
-            return Value();
-        }
+        case NodeType::RETURN:
+            return evaluateReturn(*static_cast<const AST::ReturnNode*>(node));
         case NodeType::ASSIGNMENT:
             return evaluateAssignment(*static_cast<const AST::AssignmentNode*>(node), keep);
-        case NodeType::IF: {
-            const auto* n = static_cast<const AST::IfNode*>(node);
-            return evaluate(n->condition.get()).toBool() ? runBlock(n->thenBranch)
-                                                         : runBlock(n->elseBranch);
-        }
+        case NodeType::IF:
+            return evaluateIf(*static_cast<const AST::IfNode*>(node));
         case NodeType::WHILE:
             return evaluateWhile(*static_cast<const AST::WhileNode*>(node));
         case NodeType::FOR:
@@ -106,26 +98,13 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
             flow_ = Flow::Continue;
             return Value();
         case NodeType::VOID:
-            evaluate(static_cast<const AST::VoidNode*>(node)->expression.get(), false);
-            return Value();
-        case NodeType::BINARY_OP: {
-            const auto* n = static_cast<const AST::BinaryOpNode*>(node);
-            const bool leftInPlace =
-                n->left && n->left->kind == NodeType::VARIABLE && isSideEffectFree(n->right.get());
-            const Operand left = evaluateOperand(n->left.get(), leftInPlace);
-            const Operand right = evaluateOperand(n->right.get(), true);
-            return applyBinaryOp(n->opcode, left.get(), right.get());
-        }
-        case NodeType::UNARY_OP: {
-            const auto* n = static_cast<const AST::UnaryOpNode*>(node);
-            const Operand operand = evaluateOperand(n->operand.get(), true);
-            return applyUnaryOp(n->opcode, operand.get());
-        }
-        case NodeType::TERNARY: {
-            const auto* n = static_cast<const AST::TernaryNode*>(node);
-            return evaluate(n->condition.get()).toBool() ? evaluate(n->thenExpr.get(), keep)
-                                                         : evaluate(n->elseExpr.get(), keep);
-        }
+            return evaluateVoid(*static_cast<const AST::VoidNode*>(node));
+        case NodeType::BINARY_OP:
+            return evaluateBinaryNode(*static_cast<const AST::BinaryOpNode*>(node));
+        case NodeType::UNARY_OP:
+            return evaluateUnaryNode(*static_cast<const AST::UnaryOpNode*>(node));
+        case NodeType::TERNARY:
+            return evaluateTernary(*static_cast<const AST::TernaryNode*>(node), keep);
         case NodeType::CALL:
             return evaluateCall(*static_cast<const AST::CallNode*>(node), keep);
         case NodeType::VARIABLE:
@@ -139,6 +118,43 @@ Value VM::evaluate(const AST::Node* node, bool keep) {
         default:  // function, when clause, "--" and unknown kinds
             return Value();
     }
+}
+
+Value VM::evaluateReturn(const AST::ReturnNode& node) {
+    Value v = evaluate(node.value.get());
+    if (flow_ == Flow::Normal) {
+        flowValue_ = std::move(v);
+        flow_ = Flow::Return;
+    }
+    return Value();
+}
+
+Value VM::evaluateIf(const AST::IfNode& node) {
+    return evaluate(node.condition.get()).toBool() ? runBlock(node.thenBranch)
+                                                   : runBlock(node.elseBranch);
+}
+
+Value VM::evaluateVoid(const AST::VoidNode& node) {
+    evaluate(node.expression.get(), false);
+    return Value();
+}
+
+Value VM::evaluateBinaryNode(const AST::BinaryOpNode& node) {
+    const bool leftInPlace = node.left && node.left->kind == NodeType::VARIABLE &&
+                             isSideEffectFree(node.right.get());
+    const Operand left = evaluateOperand(node.left.get(), leftInPlace);
+    const Operand right = evaluateOperand(node.right.get(), true);
+    return applyBinaryOp(node.opcode, left.get(), right.get());
+}
+
+Value VM::evaluateUnaryNode(const AST::UnaryOpNode& node) {
+    const Operand operand = evaluateOperand(node.operand.get(), true);
+    return applyUnaryOp(node.opcode, operand.get());
+}
+
+Value VM::evaluateTernary(const AST::TernaryNode& node, bool keep) {
+    return evaluate(node.condition.get()).toBool() ? evaluate(node.thenExpr.get(), keep)
+                                                   : evaluate(node.elseExpr.get(), keep);
 }
 
 bool VM::isSideEffectFree(const AST::Node* node, int depth) {

@@ -59,7 +59,7 @@ size_t LocalFrame::erase(std::string_view name) {
 
 void LocalFrame::clear() {
     for (size_t i = 0; i < count_; ++i)
-        entries_[i]->second = Value();
+        entries_[i]->second.reset();
     count_ = 0;
     index_.reset();
     serial_ = nextVariableTableSerial();

@@ -288,6 +288,12 @@ private:
     bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);
 
+    Value evaluateReturn(const AST::ReturnNode& node);
+    Value evaluateIf(const AST::IfNode& node);
+    Value evaluateVoid(const AST::VoidNode& node);
+    Value evaluateBinaryNode(const AST::BinaryOpNode& node);
+    Value evaluateUnaryNode(const AST::UnaryOpNode& node);
+    Value evaluateTernary(const AST::TernaryNode& node, bool keep);
     Value evaluateAssignment(const AST::AssignmentNode& node, bool keep);
     bool tryAppendInPlace(const AST::AssignmentNode& node);
     Value evaluateVariable(const AST::VariableNode& node);
