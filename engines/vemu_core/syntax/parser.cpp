@@ -92,7 +92,8 @@ const Token& Parser::peek(int32_t offset) const {
     return tokenAt(pos + static_cast<uint64_t>(static_cast<int64_t>(offset)));
 }
 
-void Parser::consume(TokenType type, const std::string& message) {
+// The message is a view: it is made into text only when the parse fails.
+void Parser::consume(TokenType type, std::string_view message) {
     if (!check(type)) throw syntaxError(message);
     advance();
 }
@@ -102,8 +103,8 @@ void Parser::skipNewlines() {
         advance();
 }
 
-std::runtime_error Parser::syntaxError(const std::string& message) const {
-    return std::runtime_error(message + " at line " + std::to_string(current().line));
+std::runtime_error Parser::syntaxError(std::string_view message) const {
+    return std::runtime_error(std::string(message) + " at line " + std::to_string(current().line));
 }
 
 NestingTooDeepError Parser::nestingError() const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "syntax/ast.h"
@@ -56,7 +57,7 @@ public:
         advance();
         return true;
     }
-    void consume(TokenType type, const std::string& message);
+    void consume(TokenType type, std::string_view message);
     void skipNewlines();
 
     // Statement forms, each starting at the current token; an empty pointer
@@ -199,7 +200,7 @@ private:
     void releaseConsumed();
 
     // Primitives (parser.cpp).
-    std::runtime_error syntaxError(const std::string& message) const;
+    std::runtime_error syntaxError(std::string_view message) const;
     NestingTooDeepError nestingError() const;
     static void log(const std::string& line);
     static std::string kindNumber(TokenType type);
@@ -236,7 +237,7 @@ private:
     // Selections (parser_selection.cpp).
     void parseSwitchGroup(AST::NodeList& alternatives, bool outerAlternatives);
     std::shared_ptr<AST::WhenClauseNode> parseWhenClause();
-    AST::NodeList parseClauseBody(const std::string& openMessage, const std::string& closeMessage);
+    AST::NodeList parseClauseBody(std::string_view openMessage, std::string_view closeMessage);
 
     // Operator levels (parser_expressions.cpp).
     Expr parseTernary();

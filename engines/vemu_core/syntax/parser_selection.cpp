@@ -126,8 +126,8 @@ std::shared_ptr<AST::WhenClauseNode> Parser::parseWhenClause() {
 }
 
 // A braced statement list, or else one statement (or none).
-AST::NodeList Parser::parseClauseBody(const std::string& openMessage,
-                                      const std::string& closeMessage) {
+AST::NodeList Parser::parseClauseBody(std::string_view openMessage,
+                                      std::string_view closeMessage) {
     AST::NodeList body;
     if (check(TokenType::LBRACE)) {
         consume(TokenType::LBRACE, openMessage);
