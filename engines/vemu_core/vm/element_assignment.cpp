@@ -126,7 +126,30 @@ void VM::writeElementLvalue(const ElementLvalue& target, Value value) {
     writeLevel(stored, target.indices, 0, std::move(value), delimiter);
 }
 
+// a[i] = v: one index, so the target is written without gathering it first.
+// The index, then the value, are evaluated and the variable is found after
+// both, as the general path does.
+Value VM::assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode,
+                           bool keep) {
+    Value index = evaluate(access.index.get());
+    Value value = evaluate(valueNode);
+    Value& stored = variableSlot(access.name, access.slotCache);
+    const std::string delimiter =
+        stored.getType() == ValueType::STRING ? variableDelimiter(access.name) : std::string(",");
+    if (!keep) {
+        vemuIndexedSet(stored, index, std::move(value), delimiter, true);
+        return Value();
+    }
+    vemuIndexedSet(stored, index, value, delimiter, true);
+    return value;
+}
+
 Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep) {
+    const AST::Node* targetNode = node.arguments[0].get();
+    if (op == "=" && targetNode && targetNode->kind == NodeType::ARRAY_ACCESS) {
+        return assignOneElement(static_cast<const AST::ArrayAccessNode&>(*targetNode),
+                                node.arguments[1].get(), keep);
+    }
     std::optional<ElementLvalue> target = resolveElementLvalue(node.arguments[0]);
     if (!target) {
         const AST::VariableNode* variable = asVariable(node.arguments[0]);

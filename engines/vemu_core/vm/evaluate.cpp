@@ -139,7 +139,31 @@ Value VM::evaluateVoid(const AST::VoidNode& node) {
     return Value();
 }
 
+const Value* VM::storedOperand(const AST::Node* node) {
+    if (!node) return nullptr;
+    if (node->kind == NodeType::VARIABLE) {
+        const auto* variable = static_cast<const AST::VariableNode*>(node);
+        const Value* stored = findVariable(variable->name, variable->slotCache);
+        return stored && !stored->isVoid() ? stored : nullptr;
+    }
+    if (node->kind == NodeType::LITERAL && static_cast<const AST::LiteralNode*>(node)->isConstant) {
+        return &static_cast<const AST::LiteralNode*>(node)->value();
+    }
+    return nullptr;
+}
+
 Value VM::evaluateBinaryNode(const AST::BinaryOpNode& node) {
+    // Two operands that are stored values or constants (i < 10, n - 1) are
+    // read in place, as evaluateOperand would read them, time checks and
+    // all: neither can change the other.
+    if (const Value* left = storedOperand(node.left.get())) {
+        if (const Value* right = storedOperand(node.right.get())) {
+            static const Value kVoid;
+            if (callDepth > 0 && checkTimeLimit()) left = &kVoid;
+            if (callDepth > 0 && checkTimeLimit()) right = &kVoid;
+            return applyBinaryOp(node.opcode, *left, *right);
+        }
+    }
     const bool leftInPlace = node.left && node.left->kind == NodeType::VARIABLE &&
                              isSideEffectFree(node.right.get());
     const Operand left = evaluateOperand(node.left.get(), leftInPlace);

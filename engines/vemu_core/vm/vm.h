@@ -266,6 +266,9 @@ private:
     // `keep` false: the caller drops the value, so assignments need not copy it.
     Value evaluate(const AST::Node* node, bool keep = true);
     Operand evaluateOperand(const AST::Node* node, bool laterSideEffectFree);
+    // A variable's stored value when it has one, a constant literal's value,
+    // or null for anything that must be evaluated.
+    const Value* storedOperand(const AST::Node* node);
     bool isSideEffectFree(const AST::Node* node, int depth = 0);
     bool timeLimitExceeded() const;
     void startRunClock(std::chrono::steady_clock::time_point now);
@@ -315,6 +318,7 @@ private:
     Value evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta, bool keep);
     Value evaluateRangeAssign(const AST::CallNode& node, bool concat, bool keep);
     Value evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep);
+    Value assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode, bool keep);
     Value evaluateSwap(const AST::CallNode& node);
 
     const Value* peekElement(const ElementLvalue& target, Value& scratch);
