@@ -1,7 +1,7 @@
 #include "base/diagnostic_log.h"
 
-#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -34,22 +34,20 @@ void lineEnded() {
 DiagnosticLine::DiagnosticLine() : out_(*state().target) {}
 
 DiagnosticLine::~DiagnosticLine() {
-    out_.push_back('\n');
+    pending_[used_++] = '\n';
+    out_.append(pending_, used_);
     lineEnded();
 }
 
-DiagnosticLine& DiagnosticLine::operator<<(int64_t number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out_.append(digits, static_cast<size_t>(end - digits));
-    return *this;
-}
-
-DiagnosticLine& DiagnosticLine::operator<<(uint64_t number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out_.append(digits, static_cast<size_t>(end - digits));
-    return *this;
+void DiagnosticLine::spill(std::string_view text) {
+    out_.append(pending_, used_);
+    used_ = 0;
+    if (text.size() <= kPending) {
+        std::memcpy(pending_, text.data(), text.size());
+        used_ = text.size();
+    } else {
+        out_.append(text);
+    }
 }
 
 void writeDiagnosticLine(std::string_view line) {

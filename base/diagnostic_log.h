@@ -6,12 +6,16 @@
 // writes diagnostics at a time.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
-// One line, built piece by piece straight into the buffer and ended (with a
-// line break) when the builder goes away.
+// One line, built piece by piece and ended (with a line break) when the
+// builder goes away. The pieces gather in the builder and reach the buffer
+// in one append at the end; a line longer than that space reaches it in
+// several, in order.
 class DiagnosticLine {
 public:
     DiagnosticLine();
@@ -20,20 +24,41 @@ public:
     DiagnosticLine& operator=(const DiagnosticLine&) = delete;
 
     DiagnosticLine& operator<<(std::string_view text) {
-        out_.append(text);
+        if (text.size() <= kPending - used_) {
+            std::memcpy(pending_ + used_, text.data(), text.size());
+            used_ += text.size();
+        } else {
+            spill(text);
+        }
         return *this;
     }
-    DiagnosticLine& operator<<(char c) {
-        out_.push_back(c);
-        return *this;
-    }
+    DiagnosticLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
     // Decimal digits, with a "-" when negative.
-    DiagnosticLine& operator<<(int64_t number);
-    DiagnosticLine& operator<<(int32_t number) { return *this << static_cast<int64_t>(number); }
-    DiagnosticLine& operator<<(uint64_t number);
+    DiagnosticLine& operator<<(int64_t number) { return appendNumber(number); }
+    DiagnosticLine& operator<<(int32_t number) { return appendNumber(static_cast<int64_t>(number)); }
+    DiagnosticLine& operator<<(uint64_t number) { return appendNumber(number); }
 
 private:
+    static constexpr size_t kPending = 256;
+    static constexpr size_t kLongestNumber = 20;  // "-9223372036854775808"
+
+    template <class Number>
+    DiagnosticLine& appendNumber(Number number) {
+        if (kPending - used_ >= kLongestNumber) {
+            used_ = static_cast<size_t>(
+                std::to_chars(pending_ + used_, pending_ + kPending, number).ptr - pending_);
+            return *this;
+        }
+        char digits[kLongestNumber];
+        const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        return *this << std::string_view(digits, static_cast<size_t>(end - digits));
+    }
+    // Writes what has gathered and then `text` to the buffer.
+    void spill(std::string_view text);
+
     std::string& out_;
+    size_t used_ = 0;
+    char pending_[kPending + 1];  // one more for the line break
 };
 
 // One whole line.
