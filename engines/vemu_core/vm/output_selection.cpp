@@ -83,6 +83,12 @@ Value VM::executeBlock(const AST::NodeList& statements) {
 // A pending return, break or continue ends the list at once: its candidates
 // are dropped, and the return carries the value it was given.
 Value VM::runBlock(const AST::NodeList& statements) {
+    // An empty list (the branch of an if not taken) has no section to
+    // close; the time is looked at as closing one would.
+    if (statements.empty()) {
+        runOutOfTime();
+        return Value();
+    }
     SectionPicker sections;
     const auto closeSection = [&] {
         if (runOutOfTime()) {
