@@ -163,13 +163,13 @@ public:
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
+    // Above this many variables a frame keeps an index by name.
+    static constexpr size_t kIndexedFrom = 24;
 
     void remember(AST::VariableSlotCache& cache, Value* found) const {
         cache.tableSerial = serial_;
         cache.slot = found;
     }
-    // Above this many variables a frame keeps an index by name.
-    static constexpr size_t kIndexedFrom = 24;
 
     size_t position(std::string_view name) const;
     Value& add(std::string_view name) {
