@@ -71,7 +71,7 @@ bool VM::loopMayContinue() {
 // so that evaluating a node does not pay for saving what another kind needs.
 Value VM::evaluate(const AST::Node* node, bool keep) {
     if (!node) return Value();
-    if (callDepth > 0 && checkTimeLimit()) return Value();
+    if (nodePastTime()) return Value();
     switch (node->kind) {
         case NodeType::BLOCK:
             return runBlock(static_cast<const AST::BlockNode*>(node)->statements);
@@ -139,19 +139,6 @@ Value VM::evaluateVoid(const AST::VoidNode& node) {
     return Value();
 }
 
-const Value* VM::storedOperand(const AST::Node* node) {
-    if (!node) return nullptr;
-    if (node->kind == NodeType::VARIABLE) {
-        const auto* variable = static_cast<const AST::VariableNode*>(node);
-        const Value* stored = findVariable(variable->name, variable->slotCache);
-        return stored && !stored->isVoid() ? stored : nullptr;
-    }
-    if (node->kind == NodeType::LITERAL && static_cast<const AST::LiteralNode*>(node)->isConstant) {
-        return &static_cast<const AST::LiteralNode*>(node)->value();
-    }
-    return nullptr;
-}
-
 Value VM::evaluateBinaryNode(const AST::BinaryOpNode& node) {
     // Two operands that are stored values or constants (i < 10, n - 1) are
     // read in place, as evaluateOperand would read them, time checks and
@@ -159,8 +146,8 @@ Value VM::evaluateBinaryNode(const AST::BinaryOpNode& node) {
     if (const Value* left = storedOperand(node.left.get())) {
         if (const Value* right = storedOperand(node.right.get())) {
             static const Value kVoid;
-            if (callDepth > 0 && checkTimeLimit()) left = &kVoid;
-            if (callDepth > 0 && checkTimeLimit()) right = &kVoid;
+            if (nodePastTime()) left = &kVoid;
+            if (nodePastTime()) right = &kVoid;
             return applyBinaryOp(node.opcode, *left, *right);
         }
     }
@@ -187,16 +174,11 @@ bool VM::isSideEffectFree(const AST::Node* node, int depth) {
     if (!node || depth > 4) return false;
     switch (node->kind) {
         case NodeType::LITERAL:
-            return static_cast<const AST::LiteralNode*>(node)->isConstant;
-        case NodeType::VARIABLE: {
-            const auto* n = static_cast<const AST::VariableNode*>(node);
-            const Value* v = findVariable(n->name, n->slotCache);
-            return v && !v->isVoid();
-        }
+        case NodeType::VARIABLE:
+            return storedOperand(node) != nullptr;
         case NodeType::ARRAY_ACCESS: {
             const auto* n = static_cast<const AST::ArrayAccessNode*>(node);
-            const Value* v = findVariable(n->name, n->slotCache);
-            return v && !v->isVoid() && isSideEffectFree(n->index.get(), depth + 1);
+            return heldValue(n->name, n->slotCache) && isSideEffectFree(n->index.get(), depth + 1);
         }
         case NodeType::BINARY_OP: {
             const auto* n = static_cast<const AST::BinaryOpNode*>(node);
@@ -216,24 +198,16 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
     // A stored variable or array element can be read in place when nothing
     // evaluated after it can change it before it is used; otherwise it is
     // copied as usual. The time limit is checked as evaluating would.
-    if (laterSideEffectFree && node && node->kind == NodeType::VARIABLE) {
-        const auto* variable = static_cast<const AST::VariableNode*>(node);
-        const Value* stored = findVariable(variable->name, variable->slotCache);
-        if (stored && !stored->isVoid()) {
-            if (callDepth > 0 && checkTimeLimit()) return result;
+    // A constant is read where the tree keeps it, whatever comes after.
+    if (node && (laterSideEffectFree || node->kind != NodeType::VARIABLE)) {
+        if (const Value* stored = storedOperand(node)) {
+            if (nodePastTime()) return result;
             result.stored = stored;
             return result;
         }
     }
-    // A constant is read where the tree keeps it.
-    if (node && node->kind == NodeType::LITERAL &&
-        static_cast<const AST::LiteralNode*>(node)->isConstant) {
-        if (callDepth > 0 && checkTimeLimit()) return result;
-        result.stored = &static_cast<const AST::LiteralNode*>(node)->value();
-        return result;
-    }
     if (laterSideEffectFree && node && node->kind == NodeType::ARRAY_ACCESS) {
-        if (callDepth > 0 && checkTimeLimit()) return result;
+        if (nodePastTime()) return result;
         const auto& access = static_cast<const AST::ArrayAccessNode&>(*node);
         const Value index = evaluate(access.index.get());
         const Value* stored = findVariable(access.name, access.slotCache);
@@ -252,8 +226,7 @@ VM::Operand VM::evaluateOperand(const AST::Node* node, bool laterSideEffectFree)
 }
 
 Value VM::evaluateVariable(const AST::VariableNode& node) {
-    const Value* stored = findVariable(node.name, node.slotCache);
-    if (stored && !stored->isVoid()) return *stored;
+    if (const Value* stored = heldValue(node.name, node.slotCache)) return *stored;
     // An unset name that names a function is a call of it.
     if (functions.count(node.name) != 0 || builtins.count(node.name) != 0) {
         return execute(node.name, {});
@@ -270,13 +243,11 @@ Value VM::evaluateArrayAccess(const AST::ArrayAccessNode& node) {
     // A constant index (_argv[0]) is read where the tree keeps it; the time
     // limit is checked as evaluating it would, and a run past its time sees
     // the void index evaluating would have given.
-    const AST::Node* index = node.index.get();
-    if (index && index->kind == NodeType::LITERAL &&
-        static_cast<const AST::LiteralNode*>(index)->isConstant) {
-        if (callDepth > 0 && checkTimeLimit()) return elementOf(node, Value());
-        return elementOf(node, static_cast<const AST::LiteralNode*>(index)->value());
+    if (const Value* constant = constantValue(node.index.get())) {
+        if (nodePastTime()) return elementOf(node, Value());
+        return elementOf(node, *constant);
     }
-    return elementOf(node, evaluate(index));
+    return elementOf(node, evaluate(node.index.get()));
 }
 
 Value VM::elementOf(const AST::ArrayAccessNode& node, const Value& index) {

@@ -146,10 +146,9 @@ Value VM::runFunctionDecl(const FunctionDecl& decl) {
     const AST::FunctionNode* node = decl.node.get();
     // The option words are read before the body runs: a body that rewrites
     // its own options (FUNCDECL_WRITE) changes later calls, not this one.
-    const bool optioned = !node->options.empty();
-    const bool asArray = optioned && vm_internal::hasOptionWord(node->options, "array");
-    const bool sequential = optioned && vm_internal::hasOptionWord(node->options, "sequential");
-    const bool voidResult = optioned && vm_internal::hasOptionWord(node->options, "void");
+    const bool asArray = vm_internal::hasOptionWord(node->options, "array");
+    const bool sequential = vm_internal::hasOptionWord(node->options, "sequential");
+    const bool voidResult = vm_internal::hasOptionWord(node->options, "void");
 
     if (!asArray && !sequential) {
         Value result;

@@ -257,6 +257,18 @@ private:
         if (isLocalName(name)) return localFrames.back().slot(name, cache);
         return cache.tableSerial == globals.serial() ? *cache.slot : placeGlobal(name, cache);
     }
+    // The variable's value when it holds one (is set and not void), else null.
+    const Value* heldValue(const std::string& name, AST::VariableSlotCache& cache) {
+        const Value* stored = findVariable(name, cache);
+        return stored && !stored->isVoid() ? stored : nullptr;
+    }
+    // The value a constant literal keeps, else null.
+    static const Value* constantValue(const AST::Node* node) {
+        return node && node->kind == NodeType::LITERAL &&
+                       static_cast<const AST::LiteralNode*>(node)->isConstant
+                   ? &static_cast<const AST::LiteralNode*>(node)->value()
+                   : nullptr;
+    }
     Value* searchGlobal(const std::string& name, AST::VariableSlotCache& cache);
     Value& placeGlobal(const std::string& name, AST::VariableSlotCache& cache);
     bool isLocalName(const std::string& name) const {
@@ -267,8 +279,14 @@ private:
     Value evaluate(const AST::Node* node, bool keep = true);
     Operand evaluateOperand(const AST::Node* node, bool laterSideEffectFree);
     // A variable's stored value when it has one, a constant literal's value,
-    // or null for anything that must be evaluated.
-    const Value* storedOperand(const AST::Node* node);
+    // or null for anything that must be evaluated. Asked for most operands.
+    const Value* storedOperand(const AST::Node* node) {
+        if (node && node->kind == NodeType::VARIABLE) {
+            const auto* variable = static_cast<const AST::VariableNode*>(node);
+            return heldValue(variable->name, variable->slotCache);
+        }
+        return constantValue(node);
+    }
     bool isSideEffectFree(const AST::Node* node, int depth = 0);
     bool timeLimitExceeded() const;
     void startRunClock(std::chrono::steady_clock::time_point now);
@@ -287,6 +305,8 @@ private:
     bool runOutOfTime() { return callDepth > 0 && timeIsUp(); }
     // timeIsUp, logging the timeout when it is.
     bool checkTimeLimit() { return timeIsUp() && logTimeout(); }
+    // The check every node evaluated inside a call makes before it runs.
+    bool nodePastTime() { return callDepth > 0 && checkTimeLimit(); }
     bool logTimeout();
     bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);

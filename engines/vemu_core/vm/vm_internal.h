@@ -14,7 +14,8 @@ namespace vm_internal {
 
 // Option words are found by substring search in the option text.
 inline bool hasOptionWord(const std::string& options, std::string_view word) {
-    return options.find(word) != std::string::npos;
+    // Most functions have no options at all: that answer costs no search.
+    return !options.empty() && options.find(word) != std::string::npos;
 }
 
 // Appends an array's elements (one level), or any other value itself.
