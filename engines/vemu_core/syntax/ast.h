@@ -106,9 +106,11 @@ CallKind callKindOf(std::string_view name);
 // Defined by the interpreter: what a call site resolved to.
 struct CallTarget;
 
-// Where a variable name was last found. A global's place is valid while the
-// table with that serial number is unchanged but for additions; a local is found again through `localHint`, its position in the frame
-// where it was last seen (checked before use, so any number is safe).
+// Where a variable name was last found: `slot` is valid while the table
+// (the globals or a local frame) with serial number `tableSerial` is
+// unchanged but for additions. A local met in another frame (the next call)
+// is found again through `localHint`, its position in the frame where it was
+// last seen (checked before use, so any number is safe).
 struct VariableSlotCache {
     uint64_t tableSerial = 0;
     Value* slot = nullptr;
