@@ -1,6 +1,6 @@
 #include "syntax/ast.h"
 
-#include <array>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,39 +10,30 @@
 
 namespace AST {
 
+namespace {
+
+// Indexed by the operator's code.
+constexpr std::string_view kBinarySpellings[] = {
+    "+", "-", "*", "/", "%", "==", "!=", "<", ">", "<=", ">=", "&&", "||", "&", "_in_",
+};
+static_assert(std::size(kBinarySpellings) == static_cast<size_t>(BinaryOperator::Unknown));
+constexpr std::string_view kUnarySpellings[] = {"!", "-", "&"};
+static_assert(std::size(kUnarySpellings) == static_cast<size_t>(UnaryOperator::Unknown));
+
+}  // namespace
+
 BinaryOperator binaryOperatorOf(std::string_view op) {
-    struct Entry {
-        std::string_view text;
-        BinaryOperator code;
-    };
-    static constexpr std::array<Entry, 15> kOperators{{
-        {"+", BinaryOperator::Add},
-        {"-", BinaryOperator::Subtract},
-        {"*", BinaryOperator::Multiply},
-        {"/", BinaryOperator::Divide},
-        {"%", BinaryOperator::Remainder},
-        {"==", BinaryOperator::Equal},
-        {"!=", BinaryOperator::NotEqual},
-        {"<", BinaryOperator::Less},
-        {">", BinaryOperator::Greater},
-        {"<=", BinaryOperator::LessEqual},
-        {">=", BinaryOperator::GreaterEqual},
-        {"&&", BinaryOperator::LogicalAnd},
-        {"||", BinaryOperator::LogicalOr},
-        {"&", BinaryOperator::BitwiseAnd},
-        {"_in_", BinaryOperator::In},
-    }};
-    for (const Entry& e : kOperators) {
-        if (e.text == op) return e.code;
+    for (size_t i = 0; i < std::size(kBinarySpellings); ++i) {
+        if (kBinarySpellings[i] == op) return static_cast<BinaryOperator>(i);
     }
     return BinaryOperator::Unknown;
 }
 
 std::string_view operatorSpelling(std::string_view op) {
-    static constexpr std::string_view kSpellings[] = {
-        "+", "-", "*", "/", "%", "==", "!=", "<", ">", "<=", ">=", "&&", "||", "&", "_in_", "!",
-    };
-    for (std::string_view spelling : kSpellings) {
+    for (std::string_view spelling : kBinarySpellings) {
+        if (spelling == op) return spelling;
+    }
+    for (std::string_view spelling : kUnarySpellings) {
         if (spelling == op) return spelling;
     }
     // Texts the parser never makes (nodes built by hand) are kept once for
@@ -56,10 +47,20 @@ std::string_view operatorSpelling(std::string_view op) {
 }
 
 UnaryOperator unaryOperatorOf(std::string_view op) {
-    if (op == "!") return UnaryOperator::Not;
-    if (op == "-") return UnaryOperator::Negate;
-    if (op == "&") return UnaryOperator::Reference;
+    for (size_t i = 0; i < std::size(kUnarySpellings); ++i) {
+        if (kUnarySpellings[i] == op) return static_cast<UnaryOperator>(i);
+    }
     return UnaryOperator::Unknown;
+}
+
+std::string_view spellingOf(BinaryOperator op) {
+    const auto index = static_cast<size_t>(op);
+    return index < std::size(kBinarySpellings) ? kBinarySpellings[index] : std::string_view();
+}
+
+std::string_view spellingOf(UnaryOperator op) {
+    const auto index = static_cast<size_t>(op);
+    return index < std::size(kUnarySpellings) ? kUnarySpellings[index] : std::string_view();
 }
 
 CallKind callKindOf(std::string_view name) {

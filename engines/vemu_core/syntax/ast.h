@@ -75,6 +75,11 @@ std::string_view operatorSpelling(std::string_view op);
 enum class UnaryOperator : uint8_t { Not, Negate, Reference, Unknown };
 UnaryOperator unaryOperatorOf(std::string_view op);
 
+// The characters of an operator known by its code (stored spellings, as
+// operatorSpelling gives); "" for Unknown.
+std::string_view spellingOf(BinaryOperator op);
+std::string_view spellingOf(UnaryOperator op);
+
 // Call names the interpreter serves itself before looking for a function;
 // General is every other name.
 enum class CallKind : uint8_t {
@@ -263,6 +268,13 @@ struct BinaryOpNode : Node {
           op(operatorSpelling(o)),
           left(std::move(l)),
           right(std::move(r)) {}
+    // The parser knows the operator by its code: no text to look up.
+    BinaryOpNode(BinaryOperator code, NodePtr l, NodePtr r)
+        : Node(NodeType::BINARY_OP),
+          opcode(code),
+          op(spellingOf(code)),
+          left(std::move(l)),
+          right(std::move(r)) {}
 };
 
 struct UnaryOpNode : Node {
@@ -274,6 +286,8 @@ struct UnaryOpNode : Node {
           opcode(unaryOperatorOf(o)),
           op(operatorSpelling(o)),
           operand(std::move(e)) {}
+    UnaryOpNode(UnaryOperator code, NodePtr e)
+        : Node(NodeType::UNARY_OP), opcode(code), op(spellingOf(code)), operand(std::move(e)) {}
 };
 
 struct TernaryNode : Node {

@@ -249,7 +249,11 @@ private:
     Expr parseAddition();
     Expr parseMultiplication();
     Expr parseUnary();
-    Expr parseLeftAssociative(Expr (Parser::*operand)(), std::initializer_list<TokenType> ops);
+    // The binary levels from `minLevel` up (1 for "||" to 7 for "*", "/",
+    // "%"), by precedence climbing: one loop serves every level, and a
+    // right operand is read from the next level up, so every level stays
+    // left-associative.
+    Expr parseBinary(uint8_t minLevel);
 
     // Primaries and index suffixes (parser_primary.cpp).
     Expr parsePrimary();
@@ -274,6 +278,6 @@ private:
     Expr grown(AST::NodePtr node, uint32_t childHeight) const;
     Expr leaf(AST::NodePtr node) const;
     Expr call(const std::string& name, std::vector<Expr> arguments) const;
-    Expr binary(const std::string& op, Expr left, Expr right) const;
-    Expr unary(const std::string& op, Expr operand) const;
+    Expr binary(AST::BinaryOperator op, Expr left, Expr right) const;
+    Expr unary(AST::UnaryOperator op, Expr operand) const;
 };

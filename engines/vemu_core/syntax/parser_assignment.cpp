@@ -29,21 +29,22 @@ std::string Parser::assignmentCallName(TokenType type) {
 }
 
 namespace {
-// The arithmetic operator of a compound assignment to a plain variable.
-const char* compoundOperator(TokenType type) {
+// The arithmetic operator of a compound assignment to a plain variable;
+// Unknown for any other token.
+AST::BinaryOperator compoundOperator(TokenType type) {
     switch (type) {
         case TokenType::PLUS_ASSIGN:
-            return "+";
+            return AST::BinaryOperator::Add;
         case TokenType::MINUS_ASSIGN:
-            return "-";
+            return AST::BinaryOperator::Subtract;
         case TokenType::MULTIPLY_ASSIGN:
-            return "*";
+            return AST::BinaryOperator::Multiply;
         case TokenType::DIVIDE_ASSIGN:
-            return "/";
+            return AST::BinaryOperator::Divide;
         case TokenType::MODULO_ASSIGN:
-            return "%";
+            return AST::BinaryOperator::Remainder;
         default:
-            return nullptr;
+            return AST::BinaryOperator::Unknown;
     }
 }
 }  // namespace
@@ -55,7 +56,7 @@ AST::NodePtr Parser::parseAssignment() {
     if (match(TokenType::LBRACKET)) return parseElementAssignment(name);
 
     const TokenType type = current().type;
-    if (const char* op = compoundOperator(type)) {
+    if (const AST::BinaryOperator op = compoundOperator(type); op != AST::BinaryOperator::Unknown) {
         advance();
         AST::NodePtr value = parseExpression();
         auto variable = std::make_shared<AST::VariableNode>(name);

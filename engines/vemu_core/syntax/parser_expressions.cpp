@@ -1,48 +1,65 @@
 // The operator levels of expressions, from ternary and assignment down to
 // the unary prefixes.
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "syntax/parser.h"
 
 namespace {
-// The text a binary operator node carries for its token.
-const char* binaryOperatorText(TokenType type) {
-    switch (type) {
-        case TokenType::OR:
-            return "||";
-        case TokenType::AND:
-            return "&&";
-        case TokenType::AMPERSAND:
-            return "&";
-        case TokenType::EQUAL:
-            return "==";
-        case TokenType::NOT_EQUAL:
-            return "!=";
-        case TokenType::IN:
-            return "_in_";
-        case TokenType::LESS:
-            return "<";
-        case TokenType::GREATER:
-            return ">";
-        case TokenType::LESS_EQUAL:
-            return "<=";
-        case TokenType::GREATER_EQUAL:
-            return ">=";
-        case TokenType::PLUS:
-            return "+";
-        case TokenType::MINUS:
-            return "-";
-        case TokenType::MULTIPLY:
-            return "*";
-        case TokenType::DIVIDE:
-            return "/";
-        case TokenType::MODULO:
-            return "%";
-        default:
-            return "";
-    }
+
+using AST::BinaryOperator;
+
+// The binding levels of the binary operators, from the loosest.
+constexpr uint8_t kLogicalOrLevel = 1;
+constexpr uint8_t kLogicalAndLevel = 2;
+constexpr uint8_t kBitwiseAndLevel = 3;
+constexpr uint8_t kEqualityLevel = 4;
+constexpr uint8_t kComparisonLevel = 5;
+constexpr uint8_t kAdditionLevel = 6;
+constexpr uint8_t kMultiplicationLevel = 7;
+
+// What a token means between two operands; level 0 for a token that is no
+// binary operator.
+struct BinaryToken {
+    uint8_t level = 0;
+    BinaryOperator op = BinaryOperator::Unknown;
+};
+
+constexpr size_t kTokenKinds = static_cast<size_t>(TokenType::UNKNOWN) + 1;
+
+constexpr std::array<BinaryToken, kTokenKinds> makeBinaryTokens() {
+    std::array<BinaryToken, kTokenKinds> table{};
+    auto set = [&table](TokenType type, uint8_t level, BinaryOperator op) {
+        table[static_cast<size_t>(type)] = BinaryToken{level, op};
+    };
+    set(TokenType::OR, kLogicalOrLevel, BinaryOperator::LogicalOr);
+    set(TokenType::AND, kLogicalAndLevel, BinaryOperator::LogicalAnd);
+    set(TokenType::AMPERSAND, kBitwiseAndLevel, BinaryOperator::BitwiseAnd);
+    set(TokenType::EQUAL, kEqualityLevel, BinaryOperator::Equal);
+    set(TokenType::NOT_EQUAL, kEqualityLevel, BinaryOperator::NotEqual);
+    set(TokenType::IN, kEqualityLevel, BinaryOperator::In);
+    set(TokenType::LESS, kComparisonLevel, BinaryOperator::Less);
+    set(TokenType::GREATER, kComparisonLevel, BinaryOperator::Greater);
+    set(TokenType::LESS_EQUAL, kComparisonLevel, BinaryOperator::LessEqual);
+    set(TokenType::GREATER_EQUAL, kComparisonLevel, BinaryOperator::GreaterEqual);
+    set(TokenType::PLUS, kAdditionLevel, BinaryOperator::Add);
+    set(TokenType::MINUS, kAdditionLevel, BinaryOperator::Subtract);
+    set(TokenType::MULTIPLY, kMultiplicationLevel, BinaryOperator::Multiply);
+    set(TokenType::DIVIDE, kMultiplicationLevel, BinaryOperator::Divide);
+    set(TokenType::MODULO, kMultiplicationLevel, BinaryOperator::Remainder);
+    return table;
 }
+
+constexpr std::array<BinaryToken, kTokenKinds> kBinaryTokens = makeBinaryTokens();
+
+BinaryToken binaryTokenOf(TokenType type) {
+    const auto index = static_cast<size_t>(type);
+    return index < kTokenKinds ? kBinaryTokens[index] : BinaryToken{};
+}
+
 }  // namespace
 
 // Ternary and assignment: both right-associative, every branch and every
@@ -69,67 +86,57 @@ Parser::Expr Parser::parseTernary() {
     return left;
 }
 
+// Each named level is the climbing loop entered at that level.
 Parser::Expr Parser::parseLogicalOr() {
-    return parseLeftAssociative(&Parser::parseLogicalAnd, {TokenType::OR});
+    return parseBinary(kLogicalOrLevel);
 }
 
 Parser::Expr Parser::parseLogicalAnd() {
-    return parseLeftAssociative(&Parser::parseBitwiseAnd, {TokenType::AND});
+    return parseBinary(kLogicalAndLevel);
 }
 
 Parser::Expr Parser::parseBitwiseAnd() {
-    return parseLeftAssociative(&Parser::parseEquality, {TokenType::AMPERSAND});
+    return parseBinary(kBitwiseAndLevel);
 }
 
-// Equality and membership; "!" directly before "_in_" negates the test, and
-// a "!" anywhere else ends the level.
 Parser::Expr Parser::parseEquality() {
-    Expr left = parseComparison();
-    for (;;) {
-        if (check(TokenType::NOT) && peek(1).type == TokenType::IN) {
-            advance();
-            advance();
-            Expr right = parseComparison();
-            left = unary("!", binary("_in_", std::move(left), std::move(right)));
-            continue;
-        }
-        const TokenType type = current().type;
-        if (type != TokenType::EQUAL && type != TokenType::NOT_EQUAL && type != TokenType::IN) {
-            return left;
-        }
-        advance();
-        Expr right = parseComparison();
-        left = binary(binaryOperatorText(type), std::move(left), std::move(right));
-    }
+    return parseBinary(kEqualityLevel);
 }
 
 Parser::Expr Parser::parseComparison() {
-    return parseLeftAssociative(
-        &Parser::parseAddition,
-        {TokenType::LESS, TokenType::GREATER, TokenType::LESS_EQUAL, TokenType::GREATER_EQUAL});
+    return parseBinary(kComparisonLevel);
 }
 
 Parser::Expr Parser::parseAddition() {
-    return parseLeftAssociative(&Parser::parseMultiplication, {TokenType::PLUS, TokenType::MINUS});
+    return parseBinary(kAdditionLevel);
 }
 
 Parser::Expr Parser::parseMultiplication() {
-    return parseLeftAssociative(&Parser::parseUnary,
-                                {TokenType::MULTIPLY, TokenType::DIVIDE, TokenType::MODULO});
+    return parseBinary(kMultiplicationLevel);
 }
 
-// One left-associative level: operands of the next level joined by the
-// level's operators. The chain is built by a loop; its height is bounded by
+// "!" directly before "_in_" is the negated membership test of the equality
+// level (tested before that level's other operators); a "!" anywhere else
+// ends every level. The trees are built by the loop, their height bounded by
 // the node builders.
-Parser::Expr Parser::parseLeftAssociative(Expr (Parser::*operand)(),
-                                          std::initializer_list<TokenType> ops) {
-    Expr left = (this->*operand)();
+Parser::Expr Parser::parseBinary(uint8_t minLevel) {
+    Expr left = parseUnary();
     for (;;) {
         const TokenType type = current().type;
-        if (std::find(ops.begin(), ops.end(), type) == ops.end()) return left;
+        if (type == TokenType::NOT) {
+            if (minLevel > kEqualityLevel || peek(1).type != TokenType::IN) return left;
+            advance();
+            advance();
+            Expr right = parseBinary(kEqualityLevel + 1);
+            left = unary(AST::UnaryOperator::Not,
+                         binary(BinaryOperator::In, std::move(left), std::move(right)));
+            continue;
+        }
+        const BinaryToken binaryToken = binaryTokenOf(type);
+        if (binaryToken.level == 0 || binaryToken.level < minLevel) return left;
         advance();
-        Expr right = (this->*operand)();
-        left = binary(binaryOperatorText(type), std::move(left), std::move(right));
+        Expr right = parseBinary(static_cast<uint8_t>(binaryToken.level + 1));
+        left = binary(binaryToken.op, std::move(left), std::move(right));
     }
 }
 
@@ -137,9 +144,20 @@ Parser::Expr Parser::parseLeftAssociative(Expr (Parser::*operand)(),
 // prefix "+" is dropped.
 Parser::Expr Parser::parseUnary() {
     DepthGuard guard(*this);
-    if (match(TokenType::NOT)) return unary("!", parseUnary());
-    if (match(TokenType::MINUS)) return unary("-", parseUnary());
-    if (match(TokenType::AMPERSAND)) return unary("&", parseUnary());
-    if (match(TokenType::PLUS)) return parseUnary();
-    return parsePrimary();
+    switch (current().type) {
+        case TokenType::NOT:
+            advance();
+            return unary(AST::UnaryOperator::Not, parseUnary());
+        case TokenType::MINUS:
+            advance();
+            return unary(AST::UnaryOperator::Negate, parseUnary());
+        case TokenType::AMPERSAND:
+            advance();
+            return unary(AST::UnaryOperator::Reference, parseUnary());
+        case TokenType::PLUS:
+            advance();
+            return parseUnary();
+        default:
+            return parsePrimary();
+    }
 }

@@ -24,13 +24,13 @@ Parser::Expr Parser::call(const std::string& name, std::vector<Expr> arguments) 
     return grown(std::make_shared<AST::CallNode>(name, std::move(nodes)), height);
 }
 
-Parser::Expr Parser::binary(const std::string& op, Expr left, Expr right) const {
+Parser::Expr Parser::binary(AST::BinaryOperator op, Expr left, Expr right) const {
     const uint32_t height = std::max(left.height, right.height);
     return grown(
         std::make_shared<AST::BinaryOpNode>(op, std::move(left.node), std::move(right.node)),
         height);
 }
 
-Parser::Expr Parser::unary(const std::string& op, Expr operand) const {
+Parser::Expr Parser::unary(AST::UnaryOperator op, Expr operand) const {
     return grown(std::make_shared<AST::UnaryOpNode>(op, std::move(operand.node)), operand.height);
 }
