@@ -1,6 +1,8 @@
 #include "syntax/lexer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -23,10 +25,16 @@ void bump(int32_t& counter) {
     if (counter < std::numeric_limits<int32_t>::max()) ++counter;
 }
 
-void grow(int32_t& counter, uint64_t by) {
-    const uint64_t room = static_cast<uint64_t>(std::numeric_limits<int32_t>::max() - counter);
-    counter += static_cast<int32_t>(by < room ? by : room);
+// Bytes that continue an identifier, looked up in one step in the loop that
+// reads names.
+constexpr std::array<bool, 256> makeIdentBytes() {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = ascii::isIdentByte(static_cast<unsigned char>(c));
+    return table;
 }
+
+constexpr std::array<bool, 256> kIdentBytes = makeIdentBytes();
 
 struct Keyword {
     std::string_view text;
@@ -126,28 +134,29 @@ Lexer::Lexer(std::string text) : source(std::move(text)) {
     // A NUL byte ends the text: nothing after it is ever looked at.
     const auto nul = source.find('\0');
     if (nul != std::string::npos) source.resize(nul);
-    if (source.size() > 2 && source.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        pos = 3;
-        column = 4;
-    }
-}
-
-unsigned char Lexer::current() const {
-    return pos < source.size() ? static_cast<unsigned char>(source[pos]) : 0;
+    // The mark is skipped as part of line 1, so the first token's column is 4.
+    if (source.size() > 2 && source.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
 }
 
 unsigned char Lexer::peek(uint64_t n) const {
     return n < source.size() - pos ? static_cast<unsigned char>(source[pos + n]) : 0;
 }
 
+// Columns stop growing instead of overflowing on absurdly long lines.
+int32_t Lexer::column() const {
+    const uint64_t column = pos - lineStart + 1;
+    constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(column < kMax ? column : kMax);
+}
+
+void Lexer::newLineAfter(uint64_t at) {
+    bump(line);
+    lineStart = at + 1;
+}
+
 void Lexer::advance() {
     if (pos >= source.size()) return;
-    if (source[pos] == '\n') {
-        bump(line);
-        column = 1;
-    } else {
-        bump(column);
-    }
+    if (source[pos] == '\n') newLineAfter(pos);
     ++pos;
 }
 
@@ -159,14 +168,13 @@ void Lexer::advanceBy(uint64_t n) {
 void Lexer::advanceTo(uint64_t end) {
     if (end > source.size()) end = source.size();
     if (end <= pos) return;
-    const std::string_view run(source.data() + pos, end - pos);
-    const size_t lastFeed = run.rfind('\n');
-    if (lastFeed == std::string_view::npos) {
-        grow(column, run.size());
-    } else {
-        grow(line, static_cast<uint64_t>(std::count(run.begin(), run.end(), '\n')));
-        column = 1;
-        grow(column, run.size() - lastFeed - 1);
+    const char* const data = source.data();
+    const char* at = data + pos;
+    const char* const stop = data + end;
+    while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(stop - at)))) !=
+           nullptr) {
+        newLineAfter(static_cast<uint64_t>(at - data));
+        ++at;
     }
     pos = end;
 }
@@ -205,18 +213,16 @@ bool Lexer::joinLines() {
     return true;
 }
 
+// Blanks hold no line feed: only the position moves.
 void Lexer::skipWhitespace() {
-    uint64_t end = pos;
-    while (end < source.size() && ascii::isBlank(static_cast<unsigned char>(source[end])))
-        ++end;
-    // Blanks hold no line feed: only the column moves.
-    grow(column, end - pos);
-    pos = end;
+    const char* const data = source.data();
+    while (ascii::isBlank(static_cast<unsigned char>(data[pos])))
+        ++pos;
 }
 
 void Lexer::skipToLineEnd() {
     const size_t feed = source.find('\n', pos);
-    advanceTo(feed == std::string::npos ? source.size() : feed);
+    pos = feed == std::string::npos ? source.size() : feed;
 }
 
 void Lexer::skipComment() {
@@ -231,81 +237,101 @@ void Lexer::skipComment() {
 }
 
 void Lexer::readString(Token& token) {
-    const char quote = static_cast<char>(current());
+    const char* const data = source.data();
+    const uint64_t size = source.size();
+    const char quote = data[pos];
     start(token, TokenType::STRING);
-    advance();
-    while (pos < source.size()) {
-        // Ordinary bytes, line feeds included, go over in one run.
-        const uint64_t begin = pos;
-        uint64_t stop = pos;
-        while (stop < source.size() && source[stop] != quote && source[stop] != '/')
-            ++stop;
-        token.text.append(source, begin, stop - begin);
+    ++pos;
+    // Where the next quote stands (`size` when none is left); found once
+    // and kept, so that a string with many "/" is not searched again for
+    // every one of them.
+    uint64_t quoteAt = pos;
+    bool quoteKnown = false;
+    while (pos < size) {
+        if (!quoteKnown || quoteAt < pos) {
+            const void* found = std::memchr(data + pos, quote, size - pos);
+            quoteAt = found ? static_cast<uint64_t>(static_cast<const char*>(found) - data) : size;
+            quoteKnown = true;
+        }
+        // Ordinary bytes, line feeds included, go over in one run up to the
+        // quote or the first "/" before it.
+        const void* slash = std::memchr(data + pos, '/', quoteAt - pos);
+        const uint64_t stop =
+            slash ? static_cast<uint64_t>(static_cast<const char*>(slash) - data) : quoteAt;
+        token.text.append(data + pos, stop - pos);
         advanceTo(stop);
-        if (pos >= source.size()) break;
-        const unsigned char c = current();
-        if (c == '/' && (peek(1) == '\n' || peek(1) == '\r')) {
-            advance();
-            if (current() == '\r') advance();
-            if (current() == '\n') advance();
-            while (isSpaceOrTab(current()))
-                advance();
-        } else if (c == static_cast<unsigned char>(quote)) {
-            advance();
-            if (current() != c) break;
+        if (pos >= size) break;
+        const char c = data[pos];
+        // `data[pos + 1]` is at most the terminator.
+        if (c == '/' && (data[pos + 1] == '\n' || data[pos + 1] == '\r')) {
+            ++pos;
+            if (data[pos] == '\r') ++pos;
+            if (data[pos] == '\n') {
+                newLineAfter(pos);
+                ++pos;
+            }
+            while (isSpaceOrTab(static_cast<unsigned char>(data[pos])))
+                ++pos;
+        } else if (c == quote) {
+            ++pos;
+            if (data[pos] != quote) break;
             token.text.push_back(quote);
-            advance();
+            ++pos;
         } else {
-            token.text.push_back(static_cast<char>(c));
-            advance();
+            token.text.push_back(c);
+            ++pos;
         }
     }
 }
 
 void Lexer::readNumber(Token& token) {
+    const char* const data = source.data();
     start(token, TokenType::NUMBER);
     const uint64_t begin = pos;
-    if (current() == '0' && (peek(1) == 'x' || peek(1) == 'X')) {
-        advanceBy(2);
-        while (ascii::isHexDigit(current()))
-            advance();
+    // A digit stands at `pos`, so `data[pos + 1]` is at most the terminator.
+    if (data[pos] == '0' && (data[pos + 1] == 'x' || data[pos + 1] == 'X')) {
+        pos += 2;
+        while (ascii::isHexDigit(static_cast<unsigned char>(data[pos])))
+            ++pos;
         if (pos - begin > 2) {
-            token.text.assign(source, begin, pos - begin);
+            token.text.append(data + begin, pos - begin);
         } else {
-            token.text = "0";
+            token.text.push_back('0');
         }
         return;
     }
-    while (ascii::isDigit(current()))
-        advance();
-    if (current() == '.' && ascii::isDigit(peek(1))) {
-        advance();
-        while (ascii::isDigit(current()))
-            advance();
+    while (ascii::isDigit(static_cast<unsigned char>(data[pos])))
+        ++pos;
+    if (data[pos] == '.' && ascii::isDigit(static_cast<unsigned char>(data[pos + 1]))) {
+        ++pos;
+        while (ascii::isDigit(static_cast<unsigned char>(data[pos])))
+            ++pos;
     }
-    token.text.assign(source, begin, pos - begin);
+    token.text.append(data + begin, pos - begin);
 }
 
 void Lexer::readIdentifier(Token& token) {
+    const char* const data = source.data();
     start(token, TokenType::IDENTIFIER);
     const uint64_t begin = pos;
     uint64_t end = pos;
     for (;;) {
-        const unsigned char c = end < source.size() ? static_cast<unsigned char>(source[end]) : 0;
-        const unsigned char after =
-            end + 1 < source.size() ? static_cast<unsigned char>(source[end + 1]) : 0;
-        if (ascii::isIdentByte(c)) {
+        const auto c = static_cast<unsigned char>(data[end]);
+        if (kIdentBytes[c]) {
             ++end;
-        } else if (c == '.' && (ascii::isIdentStart(after) || ascii::isDigit(after))) {
-            ++end;
-        } else {
-            break;
+            continue;
         }
+        // A "." is taken when a name byte or a digit follows it (whose own
+        // turn comes next); after a ".", `data[end + 1]` is at most the
+        // terminator.
+        if (c != '.') break;
+        const auto after = static_cast<unsigned char>(data[end + 1]);
+        if (!ascii::isIdentStart(after) && !ascii::isDigit(after)) break;
+        ++end;
     }
-    // Identifier bytes hold no line feed: only the column moves.
-    grow(column, end - begin);
+    // Identifier bytes hold no line feed: only the position moves.
     pos = end;
-    token.text.assign(source, begin, end - begin);
+    token.text.append(data + begin, end - begin);
     token.type = wordType(token.text);
 }
 
@@ -338,6 +364,7 @@ void Lexer::readOperator(Token& token) {
     start(token, TokenType::UNKNOWN);
     const unsigned char c = current();
     const unsigned char second = peek(1);
+    token.text.push_back(static_cast<char>(c));
     // Every two-byte operator ends in "=" or doubles its first byte; only
     // such pairs go through the ordered table.
     if (second == '=' || second == c) {
@@ -345,16 +372,16 @@ void Lexer::readOperator(Token& token) {
         const std::string_view rest(pair, 2);
         for (const Operator& op : kTwoByteOperators) {
             if (rest == op.text) {
-                advanceBy(2);
+                pos += 2;
                 token.type = op.type;
-                token.text.assign(op.text);
+                token.text.push_back(static_cast<char>(second));
                 return;
             }
         }
     }
-    advance();
+    // Operator bytes are no line feeds.
+    ++pos;
     token.type = singleByteType(c);
-    token.text.assign(1, static_cast<char>(c));
 }
 
 Token Lexer::next() {
@@ -367,7 +394,7 @@ void Lexer::start(Token& token, TokenType type) const {
     token.type = type;
     token.text.clear();
     token.line = line;
-    token.column = column;
+    token.column = column();
 }
 
 void Lexer::next(Token& token) {
@@ -380,44 +407,56 @@ void Lexer::read(Token& token) {
     for (;;) {
         skipWhitespace();
         const unsigned char c = current();
-        if (c == 0) {
-            start(token, TokenType::END_OF_INPUT);
-            return;
-        }
-        if ((c == '/' && (peek(1) == '/' || peek(1) == '*')) || c == '#') {
-            skipComment();
-        } else if (c == '/' && joinLines()) {
-            // The next line continues this one.
-        } else if (c == '-' && peek(1) == '-') {
-            // The look-ahead crosses blanks only, and when it finds text the
-            // comment swallows it, so no byte is scanned more than twice.
-            if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
-                skipToLineEnd();
-            } else {
-                start(token, TokenType::DECREMENT);
-                token.text.assign("--");
-                advanceBy(2);
+        switch (c) {
+            case 0:
+                start(token, TokenType::END_OF_INPUT);
                 return;
-            }
-        } else if (c == '\n') {
-            start(token, TokenType::NEWLINE);
-            token.text.assign("\n");
-            advance();
-            return;
-        } else if (c == '<' && peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
-            const unsigned char quote = peek(2);
-            advanceBy(3);
-            if (current() == '\r') advance();
-            if (current() == '\n') advance();
-            return readHereDoc(token, quote);
-        } else if (c == '"' || c == '\'') {
-            return readString(token);
-        } else if (ascii::isDigit(c)) {
-            return readNumber(token);
-        } else if (ascii::isIdentStart(c)) {
-            return readIdentifier(token);
-        } else {
-            return readOperator(token);
+            case '#':
+                skipComment();
+                continue;
+            case '/':
+                if (peek(1) == '/' || peek(1) == '*') {
+                    skipComment();
+                    continue;
+                }
+                // A "/" ending its line joins the next one to it.
+                if (joinLines()) continue;
+                return readOperator(token);
+            case '-':
+                if (peek(1) != '-') return readOperator(token);
+                // The look-ahead crosses blanks only, and when it finds text
+                // the comment swallows it, so no byte is scanned more than
+                // twice.
+                if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
+                    skipToLineEnd();
+                    continue;
+                }
+                start(token, TokenType::DECREMENT);
+                token.text.append("--", 2);
+                pos += 2;
+                return;
+            case '\n':
+                start(token, TokenType::NEWLINE);
+                token.text.push_back('\n');
+                newLineAfter(pos);
+                ++pos;
+                return;
+            case '<':
+                if (peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
+                    const unsigned char quote = peek(2);
+                    pos += 3;
+                    if (current() == '\r') ++pos;
+                    if (current() == '\n') advance();
+                    return readHereDoc(token, quote);
+                }
+                return readOperator(token);
+            case '"':
+            case '\'':
+                return readString(token);
+            default:
+                if (ascii::isDigit(c)) return readNumber(token);
+                if (ascii::isIdentStart(c)) return readIdentifier(token);
+                return readOperator(token);
         }
     }
 }

@@ -30,16 +30,24 @@ public:
     uint64_t tokenBound() const { return source.size() + 1; }
 
 private:
-    std::string source;  // cut at the first NUL byte, which ends the text
+    // Cut at the first NUL byte, which ends the text; so the one NUL left,
+    // the string's terminator at `source[source.size()]`, stops every
+    // scanning loop without a bounds test.
+    std::string source;
     uint64_t pos = 0;
     int32_t line = 1;
-    int32_t column = 1;
+    // Index of the first byte of the current line: a token's column comes
+    // from it, so moving over bytes needs only to count line feeds.
+    uint64_t lineStart = 0;
     // Kind of the last token given; the "--" rule looks at it.
     TokenType lastType = TokenType::END_OF_INPUT;
     bool hasLast = false;
 
-    unsigned char current() const;
+    unsigned char current() const { return static_cast<unsigned char>(source.data()[pos]); }
     unsigned char peek(uint64_t n) const;
+    int32_t column() const;
+    // Notes the line feed at `at`, which the lexer is moving over.
+    void newLineAfter(uint64_t at);
     void advance();
     void advanceBy(uint64_t n);
     // Moves over the bytes up to `end`, keeping line and column.
