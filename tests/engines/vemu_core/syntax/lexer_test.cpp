@@ -158,6 +158,14 @@ const StreamCase kStrings[] = {
     {"Unterminated", "\"open\nend", {{T::STRING, "open\nend"}}},
     {"TwoStrings", "'a' \"b\"", {{T::STRING, "a"}, {T::STRING, "b"}}},
     {"FollowedByWord", "'x'y", {{T::STRING, "x"}, {T::IDENTIFIER, "y"}}},
+    // A string is read in runs up to its next quote or "/": the edges of
+    // those runs.
+    {"DoubledQuoteAtTextEnd", "'a''", {{T::STRING, "a'"}}},
+    {"SlashLastInOpenString", "'a/", {{T::STRING, "a/"}}},
+    {"SlashBeforeClosingQuote", "'a/'b", {{T::STRING, "a/"}, {T::IDENTIFIER, "b"}}},
+    {"ManySlashesOpenString", "'/a/b//c", {{T::STRING, "/a/b//c"}}},
+    {"SlashesAroundDoubledQuote", "\"a/b\"\"c/\"", {{T::STRING, "a/b\"c/"}}},
+    {"SlashJoinThenDoubledQuote", "'a/\n ''b'", {{T::STRING, "a'b"}}},
 };
 INSTANTIATE_TEST_SUITE_P(Strings, TokenStream, testing::ValuesIn(kStrings), caseName);
 
@@ -415,6 +423,12 @@ TEST(LexerPositions, LinesAndColumnsCountBytesFromOne) {
         {"string continuation",
          "'a/\n  b' c",
          {{T::STRING, 1, 1}, {T::IDENTIFIER, 2, 6}, {T::END_OF_INPUT, 2, 7}}},
+        {"string with slashes over line breaks",
+         "'a/b\nc/\nd\ne' x",
+         {{T::STRING, 1, 1}, {T::IDENTIFIER, 4, 4}, {T::END_OF_INPUT, 4, 5}}},
+        {"name at the end of a long line",
+         "  abc.def",
+         {{T::IDENTIFIER, 1, 3}, {T::END_OF_INPUT, 1, 10}}},
         {"joined line",
          "a /\nb",
          {{T::IDENTIFIER, 1, 1}, {T::IDENTIFIER, 2, 1}, {T::END_OF_INPUT, 2, 2}}},
