@@ -36,28 +36,39 @@ void Parser::matchBracket() const {
     }
 }
 
+void Parser::noteArrival() const {
+    ++windowSize;
+    const TokenType type = window.back().token.type;
+    if (type == TokenType::LBRACKET || type == TokenType::RBRACKET ||
+        type == TokenType::END_OF_INPUT) {
+        matchBracket();
+    }
+}
+
 bool Parser::fill(uint64_t index) const {
     while (index - windowBase >= windowSize) {
         if (sourceDone) return false;
         if (lexer) {
-            // Read in its place: a token is never moved on its way in.
-            window.emplace_back();
-            lexer->next(window.back().token);
-            ++windowSize;
-            // The sequence ends with its one end-of-input token.
-            if (window.back().token.type == TokenType::END_OF_INPUT) {
-                sourceDone = true;
-                lexer.reset();
+            // A few tokens at a time: the lexer has no state the parser could
+            // change, so reading ahead changes nothing but the cost per token.
+            for (int ahead = 0; ahead < kReadAhead; ++ahead) {
+                // Read in its place: a token is never moved on its way in.
+                lexer->next(window.emplace_back().token);
+                noteArrival();
+                // The sequence ends with its one end-of-input token.
+                if (window.back().token.type == TokenType::END_OF_INPUT) {
+                    sourceDone = true;
+                    lexer.reset();
+                    break;
+                }
             }
         } else if (givenNext < given.size()) {
             window.emplace_back(std::move(given[givenNext++]), kUnmatched);
-            ++windowSize;
+            noteArrival();
         } else {
             sourceDone = true;
             given = {};
-            continue;
         }
-        matchBracket();
     }
     return true;
 }
@@ -96,11 +107,6 @@ const Token& Parser::peek(int32_t offset) const {
 void Parser::consume(TokenType type, std::string_view message) {
     if (!check(type)) throw syntaxError(message);
     advance();
-}
-
-void Parser::skipNewlines() {
-    while (check(TokenType::NEWLINE) || check(TokenType::SEMICOLON))
-        advance();
 }
 
 std::runtime_error Parser::syntaxError(std::string_view message) const {

@@ -16,6 +16,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/lexer.h"
+#include "syntax/parser_node_pool.h"
 #include "syntax/token.h"
 
 // A text nested deeper than the parser follows ("Nesting too deep at line N").
@@ -58,7 +59,14 @@ public:
         return true;
     }
     void consume(TokenType type, std::string_view message);
-    void skipNewlines();
+    // Over newline and ";" tokens.
+    void skipNewlines() {
+        for (;;) {
+            const TokenType type = current().type;
+            if (type != TokenType::NEWLINE && type != TokenType::SEMICOLON) return;
+            advance();
+        }
+    }
 
     // Statement forms, each starting at the current token; an empty pointer
     // when there is no statement.
@@ -183,8 +191,12 @@ private:
     // Reads tokens until token `index` is in the window or the source is
     // done; true when it is in the window.
     bool fill(uint64_t index) const;
-    // Notes the bracket match that the token just read completes.
+    // Counts the token just put at the end of the window, and notes the
+    // bracket match it completes.
+    void noteArrival() const;
     void matchBracket() const;
+    // Tokens read from the lexer at a time.
+    static constexpr int kReadAhead = 16;
     // The token at `index`, or the shared end-of-input token outside the
     // sequence.
     const Token& tokenAt(uint64_t index) const {

@@ -59,18 +59,18 @@ AST::NodePtr Parser::parseAssignment() {
     if (const AST::BinaryOperator op = compoundOperator(type); op != AST::BinaryOperator::Unknown) {
         advance();
         AST::NodePtr value = parseExpression();
-        auto variable = std::make_shared<AST::VariableNode>(name);
-        return std::make_shared<AST::AssignmentNode>(
-            std::move(name), std::make_shared<AST::BinaryOpNode>(op, variable, std::move(value)));
+        auto variable = AST::makeNode<AST::VariableNode>(name);
+        return AST::makeNode<AST::AssignmentNode>(
+            std::move(name), AST::makeNode<AST::BinaryOpNode>(op, variable, std::move(value)));
     }
     if (match(TokenType::COMMA_ASSIGN)) {
         AST::NodePtr value = parseExpression();
-        return std::make_shared<AST::CallNode>(
+        return AST::makeNode<AST::CallNode>(
             "__array_concat_assign__",
-            AST::NodeList{std::make_shared<AST::VariableNode>(name), std::move(value)});
+            AST::NodeList{AST::makeNode<AST::VariableNode>(name), std::move(value)});
     }
     consume(TokenType::ASSIGN, "Expected '=' in assignment");
-    return std::make_shared<AST::AssignmentNode>(std::move(name), parseExpression());
+    return AST::makeNode<AST::AssignmentNode>(std::move(name), parseExpression());
 }
 
 // "name", "a.b" or ".name", with points written between separate tokens.
@@ -111,8 +111,8 @@ AST::NodePtr Parser::parseElementAssignment(const std::string& name) {
         }
         advance();
         AST::NodePtr value = parseExpression();
-        auto element = std::make_shared<AST::ArrayAccessNode>(name, std::move(indexes[0]));
-        return std::make_shared<AST::CallNode>(assignmentCallName(type),
+        auto element = AST::makeNode<AST::ArrayAccessNode>(name, std::move(indexes[0]));
+        return AST::makeNode<AST::CallNode>(assignmentCallName(type),
                                                AST::NodeList{std::move(element), std::move(value)});
     }
 
@@ -131,8 +131,8 @@ AST::NodePtr Parser::parseElementAssignment(const std::string& name) {
     advance();
     AST::NodePtr value = parseExpression();
     // Indexes after the second are read and dropped.
-    return std::make_shared<AST::CallNode>(
+    return AST::makeNode<AST::CallNode>(
         std::move(callName),
-        AST::NodeList{std::make_shared<AST::VariableNode>(name), std::move(indexes[0]),
+        AST::NodeList{AST::makeNode<AST::VariableNode>(name), std::move(indexes[0]),
                       std::move(indexes[1]), std::move(value)});
 }

@@ -34,7 +34,7 @@ AST::NodePtr Parser::parseFor() {
     consume(TokenType::LBRACE, "Expected '{' after for header");
     AST::NodeList body = parseStatementList(nullptr);
     consume(TokenType::RBRACE, "Expected '}' after for body");
-    return std::make_shared<AST::ForNode>(std::move(init), std::move(condition), std::move(step),
+    return AST::makeNode<AST::ForNode>(std::move(init), std::move(condition), std::move(step),
                                           std::move(body));
 }
 
@@ -92,14 +92,14 @@ AST::NodePtr Parser::parseForeach() {
     consume(TokenType::LBRACE, "Expected '{' after foreach header");
     AST::NodeList body = parseStatementList(nullptr);
     consume(TokenType::RBRACE, "Expected '}' after foreach body");
-    return std::make_shared<AST::ForeachNode>(std::move(collection), std::move(valueVar),
+    return AST::makeNode<AST::ForeachNode>(std::move(collection), std::move(valueVar),
                                               std::move(body), std::move(keyVar));
 }
 
 AST::NodePtr Parser::parseIf() {
     consume(TokenType::IF, "Expected 'if'");
     AST::NodePtr condition = parseCondition();
-    auto first = std::make_shared<AST::IfNode>(std::move(condition), parseBranch());
+    auto first = AST::makeNode<AST::IfNode>(std::move(condition), parseBranch());
 
     // The chain is built by a loop, not by recursion; its links count
     // towards the height bound, summed over nested chains.
@@ -128,7 +128,7 @@ AST::NodePtr Parser::parseIf() {
         ++links;
         ++openIfLinks;
         AST::NodePtr nextCondition = parseCondition();
-        auto next = std::make_shared<AST::IfNode>(std::move(nextCondition), parseBranch());
+        auto next = AST::makeNode<AST::IfNode>(std::move(nextCondition), parseBranch());
         AST::IfNode* nextRaw = next.get();
         latest->elseBranch = AST::NodeList{std::move(next)};
         latest = nextRaw;
@@ -142,7 +142,7 @@ AST::NodePtr Parser::parseCondition() {
     AST::NodePtr condition;
     if (recoverable([&] { condition = parseExpression(); })) {
         skipUntil({TokenType::LBRACE});
-        condition = std::make_shared<AST::LiteralNode>("1", false);
+        condition = AST::makeNode<AST::LiteralNode>("1", false);
     }
     return condition;
 }
@@ -162,5 +162,5 @@ AST::NodePtr Parser::parseWhile() {
     consume(TokenType::LBRACE, "Expected '{' after while condition");
     AST::NodeList body = parseStatementList(nullptr);
     consume(TokenType::RBRACE, "Expected '}' after while body");
-    return std::make_shared<AST::WhileNode>(std::move(condition), std::move(body));
+    return AST::makeNode<AST::WhileNode>(std::move(condition), std::move(body));
 }

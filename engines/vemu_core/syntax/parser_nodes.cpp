@@ -21,16 +21,16 @@ Parser::Expr Parser::call(const std::string& name, std::vector<Expr> arguments) 
         height = std::max(height, argument.height);
         nodes.push_back(std::move(argument.node));
     }
-    return grown(std::make_shared<AST::CallNode>(name, std::move(nodes)), height);
+    return grown(AST::makeNode<AST::CallNode>(name, std::move(nodes)), height);
 }
 
 Parser::Expr Parser::binary(AST::BinaryOperator op, Expr left, Expr right) const {
     const uint32_t height = std::max(left.height, right.height);
     return grown(
-        std::make_shared<AST::BinaryOpNode>(op, std::move(left.node), std::move(right.node)),
+        AST::makeNode<AST::BinaryOpNode>(op, std::move(left.node), std::move(right.node)),
         height);
 }
 
 Parser::Expr Parser::unary(AST::UnaryOperator op, Expr operand) const {
-    return grown(std::make_shared<AST::UnaryOpNode>(op, std::move(operand.node)), operand.height);
+    return grown(AST::makeNode<AST::UnaryOpNode>(op, std::move(operand.node)), operand.height);
 }

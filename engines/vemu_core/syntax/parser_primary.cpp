@@ -7,11 +7,11 @@
 
 namespace {
 AST::NodePtr makeVariable(const std::string& name) {
-    return std::make_shared<AST::VariableNode>(name);
+    return AST::makeNode<AST::VariableNode>(name);
 }
 
 AST::NodePtr makeLiteral(const std::string& text, bool isString) {
-    return std::make_shared<AST::LiteralNode>(text, isString);
+    return AST::makeNode<AST::LiteralNode>(text, isString);
 }
 }  // namespace
 
@@ -183,7 +183,7 @@ Parser::Expr Parser::parseIndexSuffixes(Expr target, bool parenthesised) {
             target = call("__range__", std::move(arguments));
         } else if (variable) {
             target =
-                grown(std::make_shared<AST::ArrayAccessNode>(variable->name, std::move(first.node)),
+                grown(AST::makeNode<AST::ArrayAccessNode>(variable->name, std::move(first.node)),
                       first.height);
         } else {
             target = call("__index__", {std::move(target), std::move(first)});

@@ -33,7 +33,7 @@ AST::NodePtr Parser::parseSwitch() {
         }
     }
     consume(TokenType::RBRACE, "Expected '}' after switch cases");
-    return std::make_shared<AST::SwitchNode>(std::move(selector), std::move(alternatives));
+    return AST::makeNode<AST::SwitchNode>(std::move(selector), std::move(alternatives));
 }
 
 // Braces inside a switch body: a group of expression alternatives when they
@@ -101,7 +101,7 @@ AST::NodePtr Parser::parseCase() {
         skipNewlines();
     }
     consume(TokenType::RBRACE, "Expected '}' after case body");
-    return std::make_shared<AST::CaseNode>(std::move(subject), std::move(whenClauses),
+    return AST::makeNode<AST::CaseNode>(std::move(subject), std::move(whenClauses),
                                            std::move(others));
 }
 
@@ -122,7 +122,7 @@ std::shared_ptr<AST::WhenClauseNode> Parser::parseWhenClause() {
     skipNewlines();
     AST::NodeList body =
         parseClauseBody("Expected '{' to start when body", "Expected '}' to close when body");
-    return std::make_shared<AST::WhenClauseNode>(std::move(values), std::move(body));
+    return AST::makeNode<AST::WhenClauseNode>(std::move(values), std::move(body));
 }
 
 // A braced statement list, or else one statement (or none).

@@ -47,7 +47,7 @@ std::shared_ptr<AST::FunctionNode> Parser::parseFunction() {
         log("[Parser] WARNING: Function '" + name + "' ended at EOF instead of '}'");
     }
 
-    auto function = std::make_shared<AST::FunctionNode>(std::move(name), std::move(body));
+    auto function = AST::makeNode<AST::FunctionNode>(std::move(name), std::move(body));
     function->options = lowerAscii(std::move(options));
     return function;
 }
@@ -87,7 +87,7 @@ AST::NodePtr Parser::parseBlock() {
     AST::NodeList statements = parseStatementList(nullptr);
     consume(TokenType::RBRACE, "Expected '}' to close block");
     match(TokenType::IDENTIFIER);
-    return std::make_shared<AST::BlockNode>(std::move(statements));
+    return AST::makeNode<AST::BlockNode>(std::move(statements));
 }
 
 AST::NodePtr Parser::parseStatement() {
@@ -136,7 +136,7 @@ AST::NodePtr Parser::parseStatement() {
             case TokenType::AMPERSAND:
                 if (namedBlock) break;
                 advance();
-                return std::make_shared<AST::ParallelNode>(parseExpression());
+                return AST::makeNode<AST::ParallelNode>(parseExpression());
             default:
                 break;
         }
@@ -163,13 +163,13 @@ AST::NodePtr Parser::parseStatement() {
             return parseStandaloneWhen();
         case TokenType::BREAK:
             advance();
-            return std::make_shared<AST::BreakNode>();
+            return AST::makeNode<AST::BreakNode>();
         case TokenType::CONTINUE:
             advance();
-            return std::make_shared<AST::ContinueNode>();
+            return AST::makeNode<AST::ContinueNode>();
         case TokenType::DECREMENT:
             advance();
-            return std::make_shared<AST::CombineNode>();
+            return AST::makeNode<AST::CombineNode>();
         case TokenType::RETURN:
             return parseReturn();
         default:
@@ -178,7 +178,7 @@ AST::NodePtr Parser::parseStatement() {
 
     if (isVoid && (next == TokenType::IDENTIFIER || next == TokenType::DOT)) {
         advance();
-        return std::make_shared<AST::VoidNode>(parseExpression());
+        return AST::makeNode<AST::VoidNode>(parseExpression());
     }
 
     if (startsAssignment()) return parseAssignment();
@@ -194,11 +194,11 @@ AST::NodePtr Parser::parseStatement() {
 
 AST::NodePtr Parser::parseReturn() {
     advance();
-    if (match(TokenType::SEMICOLON)) return std::make_shared<AST::ReturnNode>(nullptr);
+    if (match(TokenType::SEMICOLON)) return AST::makeNode<AST::ReturnNode>(nullptr);
     if (check(TokenType::NEWLINE) || check(TokenType::END_OF_INPUT) || check(TokenType::RBRACE)) {
-        return std::make_shared<AST::ReturnNode>(nullptr);
+        return AST::makeNode<AST::ReturnNode>(nullptr);
     }
-    return std::make_shared<AST::ReturnNode>(parseExpression());
+    return AST::makeNode<AST::ReturnNode>(parseExpression());
 }
 
 // The parser's main recovery point: an unparsable statement costs that
