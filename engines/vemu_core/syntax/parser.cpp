@@ -18,31 +18,32 @@ Parser::Parser(std::vector<Token> tokens) : given(std::move(tokens)), passLimit(
 
 Parser::Parser(Lexer source) : lexer(std::move(source)), passLimit(lexer->tokenBound()) {}
 
-void Parser::matchBracket() const {
+void Parser::matchBracket(TokenType type) const {
     // Brackets are matched as the tokens arrive, so the assignment
     // lookahead finds any closing "]" without scanning again.
     if (matchingDone) return;
     const uint64_t index = windowBase + windowSize - 1;
-    const TokenType type = window.back().token.type;
     if (type == TokenType::LBRACKET) {
         openBrackets.push_back(index);
     } else if (type == TokenType::RBRACKET && !openBrackets.empty()) {
         const uint64_t open = openBrackets.back();
         openBrackets.pop_back();
-        if (open >= windowBase) window[open - windowBase].closing = index;
+        if (open >= windowBase) slotAt(open).closing = index;
     } else if (type == TokenType::END_OF_INPUT) {
         matchingDone = true;
         openBrackets.clear();
     }
 }
 
-void Parser::noteArrival() const {
-    ++windowSize;
-    const TokenType type = window.back().token.type;
-    if (type == TokenType::LBRACKET || type == TokenType::RBRACKET ||
-        type == TokenType::END_OF_INPUT) {
-        matchBracket();
-    }
+void Parser::growRing() const {
+    // Full: the window moves, in order, to a ring twice the size.
+    constexpr uint64_t kFirstRingSize = 64;
+    std::vector<Slot> larger(ring.empty() ? kFirstRingSize : ring.size() * 2);
+    for (uint64_t i = 0; i < windowSize; ++i)
+        larger[i] = std::move(ring[(ringStart + i) & ringMask]);
+    ring = std::move(larger);
+    ringStart = 0;
+    ringMask = ring.size() - 1;
 }
 
 bool Parser::fill(uint64_t index) const {
@@ -53,18 +54,21 @@ bool Parser::fill(uint64_t index) const {
             // change, so reading ahead changes nothing but the cost per token.
             for (int ahead = 0; ahead < kReadAhead; ++ahead) {
                 // Read in its place: a token is never moved on its way in.
-                lexer->next(window.emplace_back().token);
-                noteArrival();
+                Token& token = nextSlot().token;
+                lexer->next(token);
+                const TokenType type = token.type;
+                noteArrival(type);
                 // The sequence ends with its one end-of-input token.
-                if (window.back().token.type == TokenType::END_OF_INPUT) {
+                if (type == TokenType::END_OF_INPUT) {
                     sourceDone = true;
                     lexer.reset();
                     break;
                 }
             }
         } else if (givenNext < given.size()) {
-            window.emplace_back(std::move(given[givenNext++]), kUnmatched);
-            noteArrival();
+            Token& token = nextSlot().token;
+            token = std::move(given[givenNext++]);
+            noteArrival(token.type);
         } else {
             sourceDone = true;
             given = {};
@@ -75,14 +79,14 @@ bool Parser::fill(uint64_t index) const {
 
 const Token& Parser::tokenOutsideWindow(uint64_t index) const {
     if (index < windowBase || !fill(index)) return endToken();
-    return window[index - windowBase].token;
+    return slotAt(index).token;
 }
 
 void Parser::releaseConsumed() {
     constexpr uint64_t kKeptBehind = 2;
     if (pos < windowBase + kKeptBehind) return;
     const uint64_t dropped = std::min<uint64_t>(pos - kKeptBehind - windowBase, windowSize);
-    window.erase(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(dropped));
+    ringStart = (ringStart + dropped) & ringMask;
     windowSize -= dropped;
     windowBase += dropped;
 }

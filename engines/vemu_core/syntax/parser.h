@@ -88,20 +88,26 @@ public:
     // Parser internals (statements, expression levels, lowering) are declared
     // below this line by the parser itself.
 private:
-    // The tokens read so far and not yet released: `window[i]` is token
-    // number `windowBase + i`. Reading a token may move the others, so no
-    // reference to a token is kept across a read. Reading ahead does not
-    // change what the parser sees, so the window is filled from const
-    // members too.
+    // The tokens read so far and not yet released, token number
+    // `windowBase + i` at ring position `(ringStart + i) & ringMask`. A
+    // released slot is used again for a later token, whose text then reuses
+    // the storage. Reading a token may move the others (the ring grows when
+    // full), so no reference to a token is kept across a read. Reading ahead
+    // does not change what the parser sees, so the window is filled from
+    // const members too.
     struct Slot {
         Token token;
         // Index of the "]" that closes this "[", once it has been read.
         uint64_t closing = kUnmatched;
     };
     static constexpr uint64_t kUnmatched = UINT64_MAX;
-    mutable std::vector<Slot> window;
+    mutable std::vector<Slot> ring;
+    mutable uint64_t ringStart = 0;
+    // ring.size() - 1; the size is a power of two, or 0 before the first
+    // token.
+    mutable uint64_t ringMask = 0;
     uint64_t windowBase = 0;
-    // window.size(), kept at hand: every token access compares with it.
+    // Tokens in the window: every token access compares with it.
     mutable uint64_t windowSize = 0;
     // Where further tokens come from: the lexer, or else the rest of a
     // sequence given whole.
@@ -193,16 +199,37 @@ private:
     bool fill(uint64_t index) const;
     // Counts the token just put at the end of the window, and notes the
     // bracket match it completes.
-    void noteArrival() const;
-    void matchBracket() const;
+    void noteArrival(TokenType type) const {
+        ++windowSize;
+        if (type == TokenType::LBRACKET || type == TokenType::RBRACKET ||
+            type == TokenType::END_OF_INPUT) {
+            matchBracket(type);
+        }
+    }
+    void matchBracket(TokenType type) const;
     // Tokens read from the lexer at a time.
     static constexpr int kReadAhead = 16;
+    // The slot of a token in the window.
+    Slot& slotAt(uint64_t index) const { return ring[(ringStart + (index - windowBase)) & ringMask]; }
+    // A slot for the token after the window's last; the caller fills it and
+    // then counts it (noteArrival).
+    Slot& nextSlot() const {
+        if (windowSize > ringMask || ring.empty()) growRing();
+        Slot& slot = ring[(ringStart + windowSize) & ringMask];
+        slot.closing = kUnmatched;
+        // A slot keeps its text's storage for the next token in it, unless
+        // the text was unusually long.
+        if (slot.token.text.capacity() > kKeptTextCapacity) std::string().swap(slot.token.text);
+        return slot;
+    }
+    static constexpr size_t kKeptTextCapacity = 4096;
+    void growRing() const;
     // The token at `index`, or the shared end-of-input token outside the
     // sequence.
     const Token& tokenAt(uint64_t index) const {
         // Wraps for an index before the window, which then takes the slow way.
         const uint64_t offset = index - windowBase;
-        if (offset < windowSize) return window[offset].token;
+        if (offset < windowSize) return ring[(ringStart + offset) & ringMask].token;
         return tokenOutsideWindow(index);
     }
     const Token& tokenOutsideWindow(uint64_t index) const;

@@ -236,9 +236,9 @@ bool Parser::startsAssignment() {
 // lookahead stays linear even when many statements start with an unclosed
 // "[": an unclosed one reads to the end of input once.
 uint64_t Parser::findClosingBracket(uint64_t open) {
-    while (window[open - windowBase].closing == kUnmatched && !sourceDone)
+    while (slotAt(open).closing == kUnmatched && !sourceDone)
         fill(windowBase + windowSize);
-    const uint64_t closing = window[open - windowBase].closing;
+    const uint64_t closing = slotAt(open).closing;
     // Unclosed: past the last token, where only the end of input is read.
     return closing == kUnmatched ? windowBase + windowSize : closing;
 }

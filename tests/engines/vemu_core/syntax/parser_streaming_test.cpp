@@ -21,7 +21,7 @@ struct StreamingCase {
 };
 
 TEST(ParserStreaming, GivesWhatTheWholeSequenceGives) {
-    const std::vector<StreamingCase> cases = {
+    std::vector<StreamingCase> cases = {
         {"empty", ""},
         {"functions and statements",
          "f : array\n{\n_x = 1 + a[2] * (b - 3)\nif _x > 2 { \"t %(_x)\" } else { \"e\" }\n--\n"
@@ -44,6 +44,18 @@ TEST(ParserStreaming, GivesWhatTheWholeSequenceGives) {
         {"here-document and joined lines", "f {\n<<\"\nx\n\">>\n_a = 1 /\n+ 2\n}\n"},
         {"post-decrement and separators", "f {\nx--\n\"a\" -- \"b\"\n{ y -- z }\n}\n"},
     };
+    // Tokens pass through a ring of slots that grows when full and whose
+    // texts keep their storage for later tokens.
+    std::string longIndex = "f {\na[";
+    for (int i = 0; i < 600; ++i)
+        longIndex += "1 + ";
+    cases.push_back({"a bracket closed after the window has grown", longIndex + "1] = 2\nb\n}\n"});
+    std::string mixedTexts;
+    for (int i = 0; i < 100; ++i) {
+        mixedTexts += "F" + std::to_string(i) + " {\n\"" +
+                      std::string(i % 3 == 0 ? 5000 : i % 3 == 1 ? 40 : 3, 'x') + "\" -- y\n}\n";
+    }
+    cases.push_back({"long and short texts through the same slots", mixedTexts + "G {\n'a' )\n}\n"});
     for (const StreamingCase& c : cases) {
         const Outcome whole = parseText(c.text);
         const Outcome streaming = parseTextStreaming(c.text);
@@ -51,6 +63,31 @@ TEST(ParserStreaming, GivesWhatTheWholeSequenceGives) {
         EXPECT_EQ(streaming.error, whole.error) << c.name;
         EXPECT_EQ(streaming.log, whole.log) << c.name;
     }
+}
+
+// Slots of the token ring are used again by later functions: each token
+// shows its own text, whatever the slot held before.
+TEST(ParserStreaming, ReusedSlotsHoldOnlyTheirOwnTexts) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        const size_t length = i % 3 == 0 ? 5000 : i % 3 == 1 ? 40 : 3;
+        text += "F {\n\"" + std::string(length, static_cast<char>('a' + i % 26)) + "\" -- y\n}\n";
+    }
+    text += "G {\n'q' )\n}\n";
+    const Outcome streaming = parseTextStreaming(text);
+    EXPECT_EQ(streaming.error, "");
+    EXPECT_EQ(streaming.log,
+              "[Parser] Context: '\n' 'q' ')' '\n' '}' \n"
+              "[Parser] Error parsing expression: Unexpected token ')' (type: 28) in expression at "
+              "line 902\n");
+    std::string expectedTree;
+    for (int i = 0; i < 300; ++i) {
+        const size_t length = i % 3 == 0 ? 5000 : i % 3 == 1 ? 40 : 3;
+        expectedTree += "(function \"F\" \"\" [(str \"" +
+                        std::string(length, static_cast<char>('a' + i % 26)) +
+                        "\") (combine) (var \"y\")])\n";
+    }
+    EXPECT_EQ(streaming.tree.substr(0, expectedTree.size()), expectedTree);
 }
 
 TEST(ParserStreaming, ManyFunctionsKeepTheirOrderAndLines) {
