@@ -6,11 +6,11 @@
 // writes diagnostics at a time.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // One line, built piece by piece and ended (with a line break) when the
 // builder goes away. The pieces gather in the builder and reach the buffer
@@ -44,14 +44,30 @@ private:
 
     template <class Number>
     DiagnosticLine& appendNumber(Number number) {
-        if (kPending - used_ >= kLongestNumber) {
-            used_ = static_cast<size_t>(
-                std::to_chars(pending_ + used_, pending_ + kPending, number).ptr - pending_);
+        // One digit (a depth, most call times) is the usual number here.
+        if (static_cast<uint64_t>(number) < 10 && used_ < kPending) {
+            pending_[used_++] = static_cast<char>('0' + number);
             return *this;
         }
+        // Digits from the last, with the magnitude taken unsigned so that
+        // the most negative number has one too.
         char digits[kLongestNumber];
-        const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-        return *this << std::string_view(digits, static_cast<size_t>(end - digits));
+        char* const end = digits + kLongestNumber;
+        char* first = end;
+        uint64_t magnitude = static_cast<uint64_t>(number);
+        bool negative = false;
+        if constexpr (std::is_signed_v<Number>) {
+            if (number < 0) {
+                negative = true;
+                magnitude = 0 - magnitude;
+            }
+        }
+        do {
+            *--first = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative) *--first = '-';
+        return *this << std::string_view(first, static_cast<size_t>(end - first));
     }
     // Writes what has gathered and then `text` to the buffer.
     void spill(std::string_view text);

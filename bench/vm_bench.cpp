@@ -4,9 +4,13 @@
 // reads work in place instead of copying the whole string or array.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
+#include "base/diagnostic_log.h"
 #include "quiet_stderr.h"
+#include "syntax/rng.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "vm/vm.h"
@@ -45,8 +49,11 @@ void runFunction(benchmark::State& state, const char* function) {
         vm.registerFunction(f->name, f);
     const std::vector<Value> args{Value(static_cast<int64_t>(state.range(0)))};
     QuietStderr quiet;
+    // Gathered and written in large pieces, as vemu_core does.
+    bufferDiagnostics(true);
     for (auto _ : state)
         benchmark::DoNotOptimize(vm.execute(function, args));
+    bufferDiagnostics(false);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -60,8 +67,32 @@ void BM_FunctionCalls(benchmark::State& state) {
     runFunction(state, "calls");
 }
 
+// What every user-function call costs whatever the interpreter does: its two
+// diagnostic lines into the buffer vemu_core writes out in large pieces, the
+// two clock readings of its "took" figure and the draw of its one section.
+// Beside BM_FunctionCalls it shows the share of a call that interpretation
+// can still win back.
+void BM_CallFloor(benchmark::State& state) {
+    QuietStderr quiet;
+    bufferDiagnostics(true);
+    const std::string found = "[VM::execute] Found user function: add (1 decl(s)), executing...";
+    const std::string complete = "[VM::execute] Function execution complete: add (took ";
+    for (auto _ : state) {
+        writeDiagnosticLine(found);
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(vemu_rng::engine()());
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - started)
+                              .count();
+        DiagnosticLine() << complete << static_cast<int64_t>(took) << "ms)";
+    }
+    bufferDiagnostics(false);
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_CallFloor);
 BENCHMARK(BM_StringAppend)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_ArrayAppendAndIndex)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_FunctionCalls)->Arg(1000)->Arg(10000);

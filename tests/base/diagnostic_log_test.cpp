@@ -41,13 +41,17 @@ TEST(DiagnosticLine, NumbersAtTheirLimits) {
     };
     const Case cases[] = {
         {0, 0, 0, "0 0 0"},
+        // Either side of the one-digit shortcut.
+        {9, 10, -1, "9 10 -1"},
+        {-9, 9, 10, "-9 9 10"},
+        {1234567, 100, 2147483647, "1234567 100 2147483647"},
         {std::numeric_limits<int64_t>::min(), std::numeric_limits<uint64_t>::max(),
          std::numeric_limits<int32_t>::min(),
          "-9223372036854775808 18446744073709551615 -2147483648"},
     };
     for (const Case& c : cases) {
         // Also where fewer bytes than a number's longest form are left.
-        for (size_t filler : {size_t{0}, size_t{240}, size_t{250}, size_t{256}}) {
+        for (size_t filler : {size_t{0}, size_t{240}, size_t{250}, size_t{255}, size_t{256}}) {
             DiagnosticCapture capture;
             {
                 DiagnosticLine() << std::string(filler, '.') << c.signedNumber << ' '

@@ -92,14 +92,19 @@ struct AST::CallTarget {
     // Copies of the enabled declarations, co-owning their trees: a call keeps
     // them whatever happens to the table while it runs.
     std::shared_ptr<const std::vector<VM::FunctionDecl>> enabled;
-    // The fixed parts of the two lines every call of these declarations
-    // writes, made once with the resolution.
-    std::string foundLine;       // "... Found user function: NAME (N decl(s)), executing..."
-    std::string completePrefix;  // "... Function execution complete: NAME (took "
+    // The fixed lines and parts of lines that calls of this name write,
+    // made once with the resolution. Whole lines end in their line break.
+    std::string lookingLines[2];  // "... [depth=D] Looking for function: NAME", D = 1, 2
+    std::string foundLine;        // "... Found user function: NAME (N decl(s)), executing..."
+    std::string completePrefix;   // "... Function execution complete: NAME (took "
 };
 
 std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
     auto target = std::make_shared<AST::CallTarget>();
+    for (int32_t depth = 1; depth <= 2; ++depth) {
+        target->lookingLines[depth - 1] = "[VM::execute] [depth=" + std::to_string(depth) +
+                                          "] Looking for function: " + name + "\n";
+    }
     const auto builtin = builtins.find(name);
     if (builtin != builtins.end()) {
         target->builtin = &builtin->second;
@@ -114,7 +119,7 @@ std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) 
     }
     if (!enabled->empty()) {
         target->foundLine = "[VM::execute] Found user function: " + name + " (" +
-                            std::to_string(enabled->size()) + " decl(s)), executing...";
+                            std::to_string(enabled->size()) + " decl(s)), executing...\n";
         target->completePrefix = "[VM::execute] Function execution complete: " + name + " (took ";
         target->enabled = std::move(enabled);
     }
@@ -169,14 +174,11 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         DiagnosticLine() << "[VM::execute] WARNING: Recursion depth is " << callDepth
                          << " while calling: " << name;
     }
-    if (callDepth <= 2) {
-        DiagnosticLine() << "[VM::execute] [depth=" << callDepth
-                         << "] Looking for function: " << name;
-    }
 
     // A call site keeps what its name resolved to until a function or
     // built-in table changes anywhere. The target is used only until the
-    // declarations are taken below: running anything may drop it.
+    // declarations are taken below: running anything may drop it. Resolving
+    // writes nothing, so the lines keep their order.
     const AST::CallTarget* target = nullptr;
     if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
         target = site->target;
@@ -188,6 +190,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
             site->targetGeneration = tableGeneration();
         }
     }
+    if (callDepth >= 1 && callDepth <= 2) writeDiagnosticText(target->lookingLines[callDepth - 1]);
 
     if (target->builtin) {
         const BuiltinFunction& builtin = *target->builtin;
@@ -229,7 +232,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     const std::string& completePrefix = target->completePrefix;
-    writeDiagnosticLine(target->foundLine);
+    writeDiagnosticText(target->foundLine);
     const auto started = clock();
     if (callDepth == 1) startRunClock(started);
 

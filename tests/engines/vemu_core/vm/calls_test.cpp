@@ -83,6 +83,27 @@ TEST_F(VmTest, CallLogLinesShowDepthTimeAndShortResults) {
         "[VM::execute] Function execution complete: long (took 0ms) => \"" + hundred + "...\"");
 }
 
+// A built-in is looked for like a user function: at depths 1 and 2 it has
+// its line, also when the call comes from the host.
+TEST_F(VmTest, BuiltinsCalledNearTheTopHaveTheirLookingLine) {
+    ManualClock clock;
+    clock.install(vm);
+    vm.builtins["PEEK"] = [](const std::vector<Value>&) { return Value("peeked"); };
+    load(R"dic(
+        caller { PEEK() }
+    )dic");
+    std::string log;
+    EXPECT_EQ(callLogged("caller", log).asString(), "peeked");
+    EXPECT_EQ(linesOf(log),
+              (std::vector<std::string>{
+                  "[VM::execute] [depth=1] Looking for function: caller",
+                  "[VM::execute] Found user function: caller (1 decl(s)), executing...",
+                  "[VM::execute] [depth=2] Looking for function: PEEK",
+                  "[VM::execute] Function execution complete: caller (took 0ms) => \"peeked\""}));
+    EXPECT_EQ(callLogged("PEEK", log).asString(), "peeked");
+    EXPECT_EQ(log, "[VM::execute] [depth=1] Looking for function: PEEK\n");
+}
+
 TEST_F(VmTest, ByReferenceArgumentsAreWrittenBack) {
     load(R"dic(
         setFirst { _argv[0] = 5 }
