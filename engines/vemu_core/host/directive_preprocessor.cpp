@@ -63,17 +63,14 @@ void replaceAll(std::string& line, const std::string& name, const std::string& v
     }
 }
 
-// True when some line of the text is a directive.
+// True when some line of the text is a directive. Directives start their
+// line with "#", so only the "#" bytes are looked at, not every line.
 bool hasDirectiveLine(std::string_view text) {
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        if (text[start] == '#') {
-            const size_t length = end == std::string_view::npos ? std::string_view::npos : end - start;
-            if (parseDirective(text.substr(start, length))) return true;
-        }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+    for (size_t at = text.find('#'); at != std::string_view::npos; at = text.find('#', at + 1)) {
+        if (at != 0 && text[at - 1] != '\n') continue;
+        const size_t end = text.find('\n', at);
+        const size_t length = end == std::string_view::npos ? std::string_view::npos : end - at;
+        if (parseDirective(text.substr(at, length))) return true;
     }
     return false;
 }

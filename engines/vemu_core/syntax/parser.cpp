@@ -91,15 +91,6 @@ void Parser::releaseConsumed() {
     windowBase += dropped;
 }
 
-Parser::DepthGuard::DepthGuard(Parser& parser) : parser(parser) {
-    if (parser.depth >= kMaxDepth) throw parser.nestingError();
-    ++parser.depth;
-}
-
-Parser::DepthGuard::~DepthGuard() {
-    --parser.depth;
-}
-
 const Token& Parser::peek(int32_t offset) const {
     // A position before the start reads as the end of input (and must not
     // be taken for one far ahead, which would read the whole text).

@@ -146,8 +146,11 @@ private:
 
     class DepthGuard {
     public:
-        explicit DepthGuard(Parser& parser);
-        ~DepthGuard();
+        explicit DepthGuard(Parser& parser) : parser(parser) {
+            if (parser.depth >= kMaxDepth) throw parser.nestingError();
+            ++parser.depth;
+        }
+        ~DepthGuard() { --parser.depth; }
         DepthGuard(const DepthGuard&) = delete;
         DepthGuard& operator=(const DepthGuard&) = delete;
 

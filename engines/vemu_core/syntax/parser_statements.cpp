@@ -1,4 +1,5 @@
 // Function heads, statement lists, blocks and the choice of statement form.
+#include <string_view>
 #include <utility>
 
 #include "syntax/parser.h"
@@ -11,8 +12,8 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
-bool isIdentifier(const Token& token, const char* text) {
-    return token.type == TokenType::IDENTIFIER && token.text == text;
+bool isIdentifier(const Token& token, std::string_view text) {
+    return token.type == TokenType::IDENTIFIER && std::string_view(token.text) == text;
 }
 }  // namespace
 

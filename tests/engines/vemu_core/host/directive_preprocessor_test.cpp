@@ -34,6 +34,10 @@ TEST(DirectivePreprocessor, DefinesReplaceTextOnLaterLinesOnly) {
         {"inside strings and comments", "#define A B\n\"A\" // A\n", "#define A B\n\"B\" // B\n"},
         {"case-sensitive match", "#define A B\na A\n", "#define A B\na B\n"},
         {"no definitions", "x\r\ny", "x\r\ny"},
+        {"a later line after other hashes", "x # c\n# note\n#define A B\nA",
+         "x # c\n# note\n#define A B\nB"},
+        {"a directive word inside a line", "A #define A B\nA\n", "A #define A B\nA\n"},
+        {"a directive on the last line", "A\n#define A B", "A\n#define A B"},
         {"empty text", "", ""},
     };
     for (const Case& c : cases) {
