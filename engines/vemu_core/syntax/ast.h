@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "syntax/node_pool.h"
 #include "syntax/value.h"
 
 enum class NodeType : int32_t {
@@ -136,7 +137,8 @@ protected:
 };
 
 using NodePtr = std::shared_ptr<Node>;
-using NodeList = std::vector<NodePtr>;
+// Lists of children live in the node pool too: a tree is nodes and lists.
+using NodeList = std::vector<NodePtr, NodeAllocator<NodePtr>>;
 
 struct FunctionNode : Node {
     std::string name;

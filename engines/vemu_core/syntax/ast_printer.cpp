@@ -41,8 +41,8 @@ void appendQuoted(std::string& out, std::string_view text) {
 
 void appendNode(std::string& out, const Node* node);
 
-template <typename Ptr>
-void appendList(std::string& out, const std::vector<Ptr>& nodes) {
+template <typename Ptr, typename Alloc>
+void appendList(std::string& out, const std::vector<Ptr, Alloc>& nodes) {
     out += '[';
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (i > 0) out += ' ';
@@ -73,8 +73,8 @@ public:
         appendNode(out, child.get());
         return *this;
     }
-    template <typename Ptr>
-    Form& list(const std::vector<Ptr>& children) {
+    template <typename Ptr, typename Alloc>
+    Form& list(const std::vector<Ptr, Alloc>& children) {
         out += ' ';
         appendList(out, children);
         return *this;

@@ -16,7 +16,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/lexer.h"
-#include "syntax/parser_node_pool.h"
+#include "syntax/node_pool.h"
 #include "syntax/token.h"
 
 // A text nested deeper than the parser follows ("Nesting too deep at line N").

@@ -1,8 +1,8 @@
-// Memory for the syntax tree nodes the parser makes.
+// Memory for syntax tree nodes and their lists of children.
 //
-// A dictionary's trees are hundreds of thousands of small nodes made one
-// after another and released together; the general heap spends far more on
-// each of them than the node's own work costs. Here every thread keeps
+// A dictionary's trees are hundreds of thousands of small nodes and lists
+// made one after another and released together; the general heap spends
+// far more on each of them than the node's own work costs. Here every thread keeps
 // chunks of a few sizes: a node takes a chunk from its thread's list of
 // released chunks, or else the next one from a large block, and a released
 // node gives its chunk back to the list of the thread that releases it.

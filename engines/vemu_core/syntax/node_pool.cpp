@@ -1,4 +1,4 @@
-#include "syntax/parser_node_pool.h"
+#include "syntax/node_pool.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 // The chunks that parsed nodes live in: every live chunk is the node's
 // own, whatever the sizes, the order of release and the releasing thread.
-#include "syntax/parser_node_pool.h"
+#include "syntax/node_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ void release(const Chunk& chunk) {
     AST::releaseNodeMemory(chunk.memory, chunk.bytes);
 }
 
-TEST(ParserNodePool, LiveChunksNeverOverlapAcrossSizesAndReuse) {
+TEST(NodePool, LiveChunksNeverOverlapAcrossSizesAndReuse) {
     std::mt19937 rng(7);
     // Every pooled size, sizes between the steps, and sizes above the pool.
     std::uniform_int_distribution<size_t> size(1, AST::kPooledNodeBytes + 64);
@@ -61,7 +61,7 @@ TEST(ParserNodePool, LiveChunksNeverOverlapAcrossSizesAndReuse) {
     }
 }
 
-TEST(ParserNodePool, ChunksReleasedOnAnotherThreadServeThatThread) {
+TEST(NodePool, ChunksReleasedOnAnotherThreadServeThatThread) {
     std::vector<Chunk> made;
     for (int i = 0; i < 1000; ++i)
         made.push_back(take(static_cast<size_t>(8 + i % 200), static_cast<unsigned char>(i)));
@@ -82,7 +82,7 @@ TEST(ParserNodePool, ChunksReleasedOnAnotherThreadServeThatThread) {
     other.join();
 }
 
-TEST(ParserNodePool, NodesReleaseTheirChildren) {
+TEST(NodePool, NodesReleaseTheirChildren) {
     std::weak_ptr<AST::Node> child;
     {
         auto literal = AST::makeNode<AST::LiteralNode>(std::string(100, 'x'), true);
