@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,23 @@ TEST(NodePool, NodesReleaseTheirChildren) {
         EXPECT_EQ(static_cast<const AST::LiteralNode&>(*root->left).text, std::string(100, 'x'));
     }
     EXPECT_TRUE(child.expired());
+}
+
+// A list grows through chunks of every size and then past the largest
+// one; each move keeps its elements.
+TEST(NodePool, ListsGrowAcrossChunkSizes) {
+    AST::NodeList list;
+    for (int i = 0; i < 100; ++i) {
+        list.push_back(AST::makeNode<AST::VariableNode>("v" + std::to_string(i)));
+        for (int j = 0; j <= i; ++j)
+            ASSERT_EQ(static_cast<const AST::VariableNode&>(*list[static_cast<size_t>(j)]).name,
+                      "v" + std::to_string(j));
+    }
+    AST::NodeList copy = list;
+    list.clear();
+    list.shrink_to_fit();
+    EXPECT_EQ(copy.size(), 100u);
+    EXPECT_EQ(static_cast<const AST::VariableNode&>(*copy.back()).name, "v99");
 }
 
 }  // namespace
