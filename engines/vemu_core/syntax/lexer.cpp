@@ -25,42 +25,50 @@ void bump(int32_t& counter) {
     if (counter < std::numeric_limits<int32_t>::max()) ++counter;
 }
 
-// Bytes that continue an identifier, looked up in one step in the loop that
-// reads names.
-constexpr std::array<bool, 256> makeIdentBytes() {
+// A byte class as a table, looked up in one step by the scanning loops.
+constexpr std::array<bool, 256> byteTable(bool (*inClass)(unsigned char)) {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] = ascii::isIdentByte(static_cast<unsigned char>(c));
+        table[static_cast<size_t>(c)] = inClass(static_cast<unsigned char>(c));
     return table;
 }
 
-constexpr std::array<bool, 256> kIdentBytes = makeIdentBytes();
+constexpr std::array<bool, 256> kIdentBytes = byteTable(ascii::isIdentByte);
+constexpr std::array<bool, 256> kBlankBytes = byteTable(ascii::isBlank);
 
-struct Keyword {
-    std::string_view text;
-    TokenType type;
-};
-
-constexpr Keyword kKeywords[] = {
-    {"if", TokenType::IF},           {"else", TokenType::ELSE},
-    {"elseif", TokenType::ELSEIF},   {"while", TokenType::WHILE},
-    {"foreach", TokenType::FOREACH}, {"for", TokenType::FOR},
-    {"switch", TokenType::SWITCH},   {"case", TokenType::CASE},
-    {"when", TokenType::WHEN},       {"default", TokenType::DEFAULT},
-    {"break", TokenType::BREAK},     {"continue", TokenType::CONTINUE},
-    {"return", TokenType::RETURN},   {"_in_", TokenType::IN},
-};
-
-// Keywords are 2 to 8 bytes of lower-case letters and "_": most names are
-// told apart by their length and first byte without comparing texts.
+// The keywords, in exact case; a name's first byte leaves one or two to
+// compare.
 TokenType wordType(std::string_view word) {
-    if (word.size() < 2 || word.size() > 8) return TokenType::IDENTIFIER;
-    const char first = word.front();
-    if ((first < 'a' || first > 'w') && first != '_') return TokenType::IDENTIFIER;
-    for (const Keyword& k : kKeywords) {
-        if (k.text.size() == word.size() && k.text.front() == first && k.text == word) return k.type;
+    auto either = [&word](std::string_view a, TokenType ta, std::string_view b, TokenType tb) {
+        return word == a ? ta : word == b ? tb : TokenType::IDENTIFIER;
+    };
+    auto only = [&word](std::string_view a, TokenType ta) {
+        return word == a ? ta : TokenType::IDENTIFIER;
+    };
+    switch (word.empty() ? '\0' : word.front()) {
+        case 'b':
+            return only("break", TokenType::BREAK);
+        case 'c':
+            return either("case", TokenType::CASE, "continue", TokenType::CONTINUE);
+        case 'd':
+            return only("default", TokenType::DEFAULT);
+        case 'e':
+            return either("else", TokenType::ELSE, "elseif", TokenType::ELSEIF);
+        case 'f':
+            return either("for", TokenType::FOR, "foreach", TokenType::FOREACH);
+        case 'i':
+            return only("if", TokenType::IF);
+        case 'r':
+            return only("return", TokenType::RETURN);
+        case 's':
+            return only("switch", TokenType::SWITCH);
+        case 'w':
+            return either("when", TokenType::WHEN, "while", TokenType::WHILE);
+        case '_':
+            return only("_in_", TokenType::IN);
+        default:
+            return TokenType::IDENTIFIER;
     }
-    return TokenType::IDENTIFIER;
 }
 
 struct Operator {
@@ -216,7 +224,7 @@ bool Lexer::joinLines() {
 // Blanks hold no line feed: only the position moves.
 void Lexer::skipWhitespace() {
     const char* const data = source.data();
-    while (ascii::isBlank(static_cast<unsigned char>(data[pos])))
+    while (kBlankBytes[static_cast<unsigned char>(data[pos])])
         ++pos;
 }
 
@@ -395,12 +403,6 @@ void Lexer::start(Token& token, TokenType type) const {
     token.text.clear();
     token.line = line;
     token.column = column();
-}
-
-void Lexer::next(Token& token) {
-    read(token);
-    lastType = token.type;
-    hasLast = true;
 }
 
 void Lexer::read(Token& token) {

@@ -23,7 +23,11 @@ public:
     // and again at every later call.
     Token next();
     // The same into a token made beforehand (its text keeps its storage).
-    void next(Token& token);
+    void next(Token& token) {
+        read(token);
+        lastType = token.type;
+        hasLast = true;
+    }
 
     // No text of this lexer gives more tokens than this: every token but
     // the end of input takes at least one byte.
