@@ -223,9 +223,12 @@ bool Lexer::joinLines() {
 
 // Blanks hold no line feed: only the position moves.
 void Lexer::skipWhitespace() {
+    // A local position: the loop then need not store each step.
     const char* const data = source.data();
-    while (kBlankBytes[static_cast<unsigned char>(data[pos])])
-        ++pos;
+    uint64_t at = pos;
+    while (kBlankBytes[static_cast<unsigned char>(data[at])])
+        ++at;
+    pos = at;
 }
 
 void Lexer::skipToLineEnd() {
@@ -296,26 +299,29 @@ void Lexer::readNumber(Token& token) {
     const char* const data = source.data();
     start(token, TokenType::NUMBER);
     const uint64_t begin = pos;
-    // A digit stands at `pos`, so `data[pos + 1]` is at most the terminator.
-    if (data[pos] == '0' && (data[pos + 1] == 'x' || data[pos + 1] == 'X')) {
-        pos += 2;
-        while (ascii::isHexDigit(static_cast<unsigned char>(data[pos])))
-            ++pos;
-        if (pos - begin > 2) {
-            token.text.append(data + begin, pos - begin);
+    uint64_t end = pos;
+    // A digit stands at `end`, so `data[end + 1]` is at most the terminator.
+    if (data[end] == '0' && (data[end + 1] == 'x' || data[end + 1] == 'X')) {
+        end += 2;
+        while (ascii::isHexDigit(static_cast<unsigned char>(data[end])))
+            ++end;
+        pos = end;
+        if (end - begin > 2) {
+            token.text.append(data + begin, end - begin);
         } else {
             token.text.push_back('0');
         }
         return;
     }
-    while (ascii::isDigit(static_cast<unsigned char>(data[pos])))
-        ++pos;
-    if (data[pos] == '.' && ascii::isDigit(static_cast<unsigned char>(data[pos + 1]))) {
-        ++pos;
-        while (ascii::isDigit(static_cast<unsigned char>(data[pos])))
-            ++pos;
+    while (ascii::isDigit(static_cast<unsigned char>(data[end])))
+        ++end;
+    if (data[end] == '.' && ascii::isDigit(static_cast<unsigned char>(data[end + 1]))) {
+        ++end;
+        while (ascii::isDigit(static_cast<unsigned char>(data[end])))
+            ++end;
     }
-    token.text.append(data + begin, pos - begin);
+    pos = end;
+    token.text.append(data + begin, end - begin);
 }
 
 void Lexer::readIdentifier(Token& token) {
@@ -410,57 +416,76 @@ void Lexer::read(Token& token) {
         skipWhitespace();
         const unsigned char c = current();
         switch (c) {
-            case 0:
-                start(token, TokenType::END_OF_INPUT);
-                return;
-            case '#':
-                skipComment();
-                continue;
-            case '/':
-                if (peek(1) == '/' || peek(1) == '*') {
-                    skipComment();
-                    continue;
-                }
-                // A "/" ending its line joins the next one to it.
-                if (joinLines()) continue;
-                return readOperator(token);
-            case '-':
-                if (peek(1) != '-') return readOperator(token);
-                // The look-ahead crosses blanks only, and when it finds text
-                // the comment swallows it, so no byte is scanned more than
-                // twice.
-                if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
-                    skipToLineEnd();
-                    continue;
-                }
-                start(token, TokenType::DECREMENT);
-                token.text.append("--", 2);
-                pos += 2;
-                return;
             case '\n':
                 start(token, TokenType::NEWLINE);
                 token.text.push_back('\n');
                 newLineAfter(pos);
                 ++pos;
                 return;
-            case '<':
-                if (peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
-                    const unsigned char quote = peek(2);
-                    pos += 3;
-                    if (current() == '\r') ++pos;
-                    if (current() == '\n') advance();
-                    return readHereDoc(token, quote);
-                }
-                return readOperator(token);
             case '"':
             case '\'':
                 return readString(token);
+            case 0:
+            case '#':
+            case '/':
+            case '-':
+            case '<':
+                if (readAtMark(token, c)) return;
+                continue;
             default:
                 if (ascii::isDigit(c)) return readNumber(token);
                 if (ascii::isIdentStart(c)) return readIdentifier(token);
                 return readOperator(token);
         }
     }
+}
+
+// The bytes that may start something other than a token (the end, a
+// comment, a joined line) or a token of more than one form. Kept out of
+// line: the common tokens are read without its weight.
+bool Lexer::readAtMark(Token& token, unsigned char c) {
+    switch (c) {
+        case 0:
+            start(token, TokenType::END_OF_INPUT);
+            return true;
+        case '#':
+            skipComment();
+            return false;
+        case '/':
+            if (peek(1) == '/' || peek(1) == '*') {
+                skipComment();
+                return false;
+            }
+            // A "/" ending its line joins the next one to it.
+            if (joinLines()) return false;
+            break;
+        case '-':
+            if (peek(1) != '-') break;
+            // The look-ahead crosses blanks only, and when it finds text the
+            // comment swallows it, so no byte is scanned more than twice.
+            if (!previousIsOperand() && !onlyBlanksUntilLineEnd(2)) {
+                skipToLineEnd();
+                return false;
+            }
+            start(token, TokenType::DECREMENT);
+            token.text.append("--", 2);
+            pos += 2;
+            return true;
+        case '<':
+            if (peek(1) == '<' && (peek(2) == '"' || peek(2) == '\'')) {
+                const unsigned char quote = peek(2);
+                pos += 3;
+                if (current() == '\r') ++pos;
+                if (current() == '\n') advance();
+                readHereDoc(token, quote);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    readOperator(token);
+    return true;
 }
 
 std::vector<Token> Lexer::tokenize() {

@@ -65,6 +65,8 @@ private:
     // Each reads one token into `token`, starting at the current byte.
     void start(Token& token, TokenType type) const;
     void read(Token& token);
+    // True when a token was read; false when only text was skipped.
+    [[gnu::noinline]] bool readAtMark(Token& token, unsigned char c);
     void readString(Token& token);
     void readNumber(Token& token);
     void readIdentifier(Token& token);
