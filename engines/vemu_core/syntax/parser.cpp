@@ -43,7 +43,8 @@ void Parser::growRing() const {
         larger[i] = std::move(ring[(ringStart + i) & ringMask]);
     ring = std::move(larger);
     ringStart = 0;
-    ringMask = ring.size() - 1;
+    ringSize = ring.size();
+    ringMask = ringSize - 1;
 }
 
 bool Parser::fill(uint64_t index) const {
@@ -96,12 +97,6 @@ const Token& Parser::peek(int32_t offset) const {
     // be taken for one far ahead, which would read the whole text).
     if (offset < 0 && static_cast<uint64_t>(-static_cast<int64_t>(offset)) > pos) return endToken();
     return tokenAt(pos + static_cast<uint64_t>(static_cast<int64_t>(offset)));
-}
-
-// The message is a view: it is made into text only when the parse fails.
-void Parser::consume(TokenType type, std::string_view message) {
-    if (!check(type)) throw syntaxError(message);
-    advance();
 }
 
 std::runtime_error Parser::syntaxError(std::string_view message) const {

@@ -58,7 +58,11 @@ public:
         advance();
         return true;
     }
-    void consume(TokenType type, std::string_view message);
+    // The message is a view: it is made into text only when the parse fails.
+    void consume(TokenType type, std::string_view message) {
+        if (!check(type)) throw syntaxError(message);
+        advance();
+    }
     // Over newline and ";" tokens.
     void skipNewlines() {
         for (;;) {
@@ -103,8 +107,9 @@ private:
     static constexpr uint64_t kUnmatched = UINT64_MAX;
     mutable std::vector<Slot> ring;
     mutable uint64_t ringStart = 0;
-    // ring.size() - 1; the size is a power of two, or 0 before the first
-    // token.
+    // ring.size(), a power of two (0 before the first token), and that less
+    // one.
+    mutable uint64_t ringSize = 0;
     mutable uint64_t ringMask = 0;
     uint64_t windowBase = 0;
     // Tokens in the window: every token access compares with it.
@@ -217,7 +222,7 @@ private:
     // A slot for the token after the window's last; the caller fills it and
     // then counts it (noteArrival).
     Slot& nextSlot() const {
-        if (windowSize > ringMask || ring.empty()) growRing();
+        if (windowSize == ringSize) growRing();
         Slot& slot = ring[(ringStart + windowSize) & ringMask];
         slot.closing = kUnmatched;
         // A slot keeps its text's storage for the next token in it, unless
