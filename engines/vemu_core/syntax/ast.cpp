@@ -104,8 +104,11 @@ bool hasEmbedding(std::string_view text) {
 
 }  // namespace
 
-LiteralNode::LiteralNode(std::string t, bool s)
+LiteralNode::LiteralNode(std::string&& t, bool s)
     : Node(NodeType::LITERAL), isString(s), isConstant(!s || !hasEmbedding(t)), text(std::move(t)) {}
+
+LiteralNode::LiteralNode(const std::string& t, bool s)
+    : Node(NodeType::LITERAL), isString(s), isConstant(!s || !hasEmbedding(t)), text(t) {}
 
 const Value& LiteralNode::makeConstant() const {
     constant_ = isString ? Value(text) : parseNumberLiteral(text);

@@ -326,7 +326,9 @@ struct CallNode : Node {
 struct VariableNode : Node {
     std::string name;
     mutable VariableSlotCache slotCache;
-    explicit VariableNode(std::string n) : Node(NodeType::VARIABLE), name(std::move(n)) {}
+    // A name taken over, or copied straight into place.
+    explicit VariableNode(std::string&& n) : Node(NodeType::VARIABLE), name(std::move(n)) {}
+    explicit VariableNode(const std::string& n) : Node(NodeType::VARIABLE), name(n) {}
 };
 
 struct LiteralNode : Node {
@@ -341,7 +343,9 @@ private:
 
 public:
     std::string text;
-    LiteralNode(std::string t, bool s);
+    // A text taken over, or copied straight into place.
+    LiteralNode(std::string&& t, bool s);
+    LiteralNode(const std::string& t, bool s);
     const Value& value() const { return hasConstant_ ? constant_ : makeConstant(); }
 
 private:

@@ -378,7 +378,6 @@ void Lexer::readOperator(Token& token) {
     start(token, TokenType::UNKNOWN);
     const unsigned char c = current();
     const unsigned char second = peek(1);
-    token.text.push_back(static_cast<char>(c));
     // Every two-byte operator ends in "=" or doubles its first byte; only
     // such pairs go through the ordered table.
     if (second == '=' || second == c) {
@@ -388,7 +387,7 @@ void Lexer::readOperator(Token& token) {
             if (rest == op.text) {
                 pos += 2;
                 token.type = op.type;
-                token.text.push_back(static_cast<char>(second));
+                token.text.assign(op.text);
                 return;
             }
         }
@@ -396,6 +395,7 @@ void Lexer::readOperator(Token& token) {
     // Operator bytes are no line feeds.
     ++pos;
     token.type = singleByteType(c);
+    token.text.assign(1, static_cast<char>(c));
 }
 
 Token Lexer::next() {
@@ -418,7 +418,7 @@ void Lexer::read(Token& token) {
         switch (c) {
             case '\n':
                 start(token, TokenType::NEWLINE);
-                token.text.push_back('\n');
+                token.text.assign(1, '\n');
                 newLineAfter(pos);
                 ++pos;
                 return;
