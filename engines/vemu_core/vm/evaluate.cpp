@@ -140,15 +140,25 @@ Value VM::evaluateVoid(const AST::VoidNode& node) {
 }
 
 Value VM::evaluateBinaryNode(const AST::BinaryOpNode& node) {
-    // Two operands that are stored values or constants (i < 10, n - 1) are
-    // read in place, as evaluateOperand would read them, time checks and
-    // all: neither can change the other.
     if (const Value* left = storedOperand(node.left.get())) {
+        // Two operands that are stored values or constants (i < 10, n - 1)
+        // are read in place, as evaluateOperand would read them, time checks
+        // and all: neither can change the other.
         if (const Value* right = storedOperand(node.right.get())) {
             static const Value kVoid;
             if (nodePastTime()) left = &kVoid;
             if (nodePastTime()) right = &kVoid;
             return applyBinaryOp(node.opcode, *left, *right);
+        }
+        // A left variable holding a number is copied at once, as evaluating
+        // it would: the copy is cheap and nothing the right operand does to
+        // the variable afterwards can reach it, so the right need not be
+        // examined for side effects.
+        if (node.left->kind == NodeType::VARIABLE &&
+            (left->getType() == ValueType::INT || left->getType() == ValueType::REAL)) {
+            const Value leftValue = nodePastTime() ? Value() : *left;
+            const Operand right = evaluateOperand(node.right.get(), true);
+            return applyBinaryOp(node.opcode, leftValue, right.get());
         }
     }
     const bool leftInPlace = node.left && node.left->kind == NodeType::VARIABLE &&
