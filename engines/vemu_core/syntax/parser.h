@@ -288,13 +288,6 @@ private:
 
     // Operator levels (parser_expressions.cpp).
     Expr parseTernary();
-    Expr parseLogicalOr();
-    Expr parseLogicalAnd();
-    Expr parseBitwiseAnd();
-    Expr parseEquality();
-    Expr parseComparison();
-    Expr parseAddition();
-    Expr parseMultiplication();
     Expr parseUnary();
     // The binary levels from `minLevel` up (1 for "||" to 7 for "*", "/",
     // "%"), by precedence climbing: one loop serves every level, and a

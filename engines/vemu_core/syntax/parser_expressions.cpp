@@ -67,7 +67,7 @@ BinaryToken binaryTokenOf(TokenType type) {
 // lowers to an internal call; the target is not checked here.
 Parser::Expr Parser::parseTernary() {
     DepthGuard guard(*this);
-    Expr left = parseLogicalOr();
+    Expr left = parseBinary(kLogicalOrLevel);
     const TokenType type = current().type;
     if (isAssignmentOperator(type)) {
         advance();
@@ -84,35 +84,6 @@ Parser::Expr Parser::parseTernary() {
                      height);
     }
     return left;
-}
-
-// Each named level is the climbing loop entered at that level.
-Parser::Expr Parser::parseLogicalOr() {
-    return parseBinary(kLogicalOrLevel);
-}
-
-Parser::Expr Parser::parseLogicalAnd() {
-    return parseBinary(kLogicalAndLevel);
-}
-
-Parser::Expr Parser::parseBitwiseAnd() {
-    return parseBinary(kBitwiseAndLevel);
-}
-
-Parser::Expr Parser::parseEquality() {
-    return parseBinary(kEqualityLevel);
-}
-
-Parser::Expr Parser::parseComparison() {
-    return parseBinary(kComparisonLevel);
-}
-
-Parser::Expr Parser::parseAddition() {
-    return parseBinary(kAdditionLevel);
-}
-
-Parser::Expr Parser::parseMultiplication() {
-    return parseBinary(kMultiplicationLevel);
 }
 
 // "!" directly before "_in_" is the negated membership test of the equality

@@ -10,6 +10,7 @@ namespace {
 
 using vm_internal::appendFlattened;
 using vm_internal::asVariable;
+using vm_internal::writeAndGive;
 
 bool isIndexCall(const AST::Node* node) {
     if (!node || node->kind != NodeType::CALL) return false;
@@ -74,9 +75,8 @@ const Value* VM::peekElement(const ElementLvalue& target, Value& scratch) {
     }
     Value spare;
     for (size_t level = 0; level < target.indices.size(); ++level) {
-        const std::string delimiter = level == 0 && current->getType() == ValueType::STRING
-                                          ? variableDelimiter(target.name)
-                                          : std::string(",");
+        const std::string delimiter =
+            level == 0 ? elementDelimiter(target.name, *current) : std::string(",");
         // The buffers only ever hold void or a string field, which no deeper
         // level points into; alternating keeps the one being read intact.
         Value& buffer = current == &scratch ? spare : scratch;
@@ -121,9 +121,7 @@ void VM::writeElementLvalue(const ElementLvalue& target, Value value) {
         return;
     }
     Value& stored = variableSlot(target.name);
-    const std::string delimiter =
-        stored.getType() == ValueType::STRING ? variableDelimiter(target.name) : std::string(",");
-    writeLevel(stored, target.indices, 0, std::move(value), delimiter);
+    writeLevel(stored, target.indices, 0, std::move(value), elementDelimiter(target.name, stored));
 }
 
 // a[i] = v: one index, so the target is written without gathering it first.
@@ -131,17 +129,11 @@ void VM::writeElementLvalue(const ElementLvalue& target, Value value) {
 // both, as the general path does.
 Value VM::assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode,
                            bool keep) {
-    Value index = evaluate(access.index.get());
-    Value value = evaluate(valueNode);
-    Value& stored = variableSlot(access.name, access.slotCache);
-    const std::string delimiter =
-        stored.getType() == ValueType::STRING ? variableDelimiter(access.name) : std::string(",");
-    if (!keep) {
-        vemuIndexedSet(stored, index, std::move(value), delimiter, true);
-        return Value();
-    }
-    vemuIndexedSet(stored, index, value, delimiter, true);
-    return value;
+    const Value index = evaluate(access.index.get());
+    return writeAndGive(evaluate(valueNode), keep, [&](Value&& value) {
+        Value& stored = variableSlot(access.name, access.slotCache);
+        vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored), true);
+    });
 }
 
 Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep) {
@@ -160,14 +152,10 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
         target = ElementLvalue{variable->name, {}};
     }
     Value value = evaluate(node.arguments[1].get());
-    if (op == "=") {
-        if (!keep) {
-            writeElementLvalue(*target, std::move(value));
-            return Value();
-        }
-        writeElementLvalue(*target, value);
-        return value;
-    }
+    const auto write = [this, &target](Value&& result) {
+        writeElementLvalue(*target, std::move(result));
+    };
+    if (op == "=") return writeAndGive(std::move(value), keep, write);
     const bool whole = target->indices.empty();
     // In place where the stored value is updated exactly as a rewrite would.
     if (op == "+") {
@@ -197,12 +185,7 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
         text += value.asString();
         updated = Value(std::move(text));
     }
-    if (!keep) {
-        writeElementLvalue(*target, std::move(updated));
-        return Value();
-    }
-    writeElementLvalue(*target, updated);
-    return updated;
+    return writeAndGive(std::move(updated), keep, write);
 }
 
 Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
@@ -218,12 +201,8 @@ Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
     Value current = getVariable(name);
     if (current.getType() != ValueType::ARRAY) current = Value(Value::Array{});
     appendFlattened(current.asArrayMutable(), evaluate(node.arguments[1].get()));
-    if (!keep) {
-        setVariable(name, std::move(current));
-        return Value();
-    }
-    setVariable(name, current);
-    return current;
+    return writeAndGive(std::move(current), keep,
+                        [this, &name](Value&& result) { setVariable(name, std::move(result)); });
 }
 
 Value VM::evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta, bool keep) {

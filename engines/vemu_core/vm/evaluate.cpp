@@ -7,6 +7,7 @@
 #include "vm/element_access.h"
 #include "syntax/rng.h"
 #include "vm/vm.h"
+#include "vm/vm_internal.h"
 #include "vm/vm_log.h"
 
 Value VM::executeNode(const AST::NodePtr& node) {
@@ -305,13 +306,9 @@ Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
     if (node.logged) {
         vmLog("[VM::assign] " + node.name + " = \"" + value.asString().substr(0, 50) + "\"");
     }
-    Value& slot = variableSlot(node.name, node.slotCache);
-    if (!keep) {
-        slot = std::move(value);
-        return Value();
-    }
-    slot = value;
-    return value;
+    return vm_internal::writeAndGive(std::move(value), keep, [this, &node](Value&& result) {
+        variableSlot(node.name, node.slotCache) = std::move(result);
+    });
 }
 
 // The statement x = x + y (also written x += y) on a string x appends in

@@ -158,6 +158,11 @@ public:
     const Value* findVariable(const std::string& name) const;
     void setReferences(const std::vector<std::string>& refs);
     std::string variableDelimiter(const std::string& name) const;
+    // What splits the elements of `stored`, the variable's value: the
+    // variable's delimiter for a text, "," for anything else.
+    std::string elementDelimiter(const std::string& name, const Value& stored) const {
+        return stored.getType() == ValueType::STRING ? variableDelimiter(name) : std::string(",");
+    }
     void setVariableDelimiter(const std::string& name, const std::string& delimiter);
     // Globals only, whatever frames exist.
     bool hasGlobal(const std::string& name) const;

@@ -18,6 +18,19 @@ inline bool hasOptionWord(const std::string& options, std::string_view word) {
     return !options.empty() && options.find(word) != std::string::npos;
 }
 
+// An assignment's result: `value` goes to `write` (which takes a Value&&),
+// and comes back when the caller keeps the result (`write` then takes a
+// copy); a dropped result moves it there and gives void.
+template <typename Write>
+Value writeAndGive(Value&& value, bool keep, Write&& write) {
+    if (!keep) {
+        write(std::move(value));
+        return Value();
+    }
+    write(Value(value));
+    return value;
+}
+
 // Appends an array's elements (one level), or any other value itself.
 inline void appendFlattened(Value::Array& list, Value value) {
     if (value.getType() == ValueType::ARRAY) {
