@@ -35,7 +35,9 @@ public:
     DiagnosticLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
     // Decimal digits, with a "-" when negative.
     DiagnosticLine& operator<<(int64_t number) { return appendNumber(number); }
-    DiagnosticLine& operator<<(int32_t number) { return appendNumber(static_cast<int64_t>(number)); }
+    DiagnosticLine& operator<<(int32_t number) {
+        return appendNumber(static_cast<int64_t>(number));
+    }
     DiagnosticLine& operator<<(uint64_t number) { return appendNumber(number); }
 
 private:

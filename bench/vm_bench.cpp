@@ -10,9 +10,9 @@
 
 #include "base/diagnostic_log.h"
 #include "quiet_stderr.h"
-#include "syntax/rng.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
+#include "syntax/rng.h"
 #include "vm/vm.h"
 
 namespace {

@@ -105,7 +105,10 @@ bool hasEmbedding(std::string_view text) {
 }  // namespace
 
 LiteralNode::LiteralNode(std::string&& t, bool s)
-    : Node(NodeType::LITERAL), isString(s), isConstant(!s || !hasEmbedding(t)), text(std::move(t)) {}
+    : Node(NodeType::LITERAL),
+      isString(s),
+      isConstant(!s || !hasEmbedding(t)),
+      text(std::move(t)) {}
 
 LiteralNode::LiteralNode(const std::string& t, bool s)
     : Node(NodeType::LITERAL), isString(s), isConstant(!s || !hasEmbedding(t)), text(t) {}

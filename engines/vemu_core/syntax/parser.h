@@ -218,7 +218,9 @@ private:
     // Tokens read from the lexer at a time.
     static constexpr int kReadAhead = 16;
     // The slot of a token in the window.
-    Slot& slotAt(uint64_t index) const { return ring[(ringStart + (index - windowBase)) & ringMask]; }
+    Slot& slotAt(uint64_t index) const {
+        return ring[(ringStart + (index - windowBase)) & ringMask];
+    }
     // A slot for the token after the window's last; the caller fills it and
     // then counts it (noteArrival).
     Slot& nextSlot() const {

@@ -113,7 +113,7 @@ AST::NodePtr Parser::parseElementAssignment(const std::string& name) {
         AST::NodePtr value = parseExpression();
         auto element = AST::makeNode<AST::ArrayAccessNode>(name, std::move(indexes[0]));
         return AST::makeNode<AST::CallNode>(assignmentCallName(type),
-                                               AST::NodeList{std::move(element), std::move(value)});
+                                            AST::NodeList{std::move(element), std::move(value)});
     }
 
     std::string callName;

@@ -35,7 +35,7 @@ AST::NodePtr Parser::parseFor() {
     AST::NodeList body = parseStatementList(nullptr);
     consume(TokenType::RBRACE, "Expected '}' after for body");
     return AST::makeNode<AST::ForNode>(std::move(init), std::move(condition), std::move(step),
-                                          std::move(body));
+                                       std::move(body));
 }
 
 // The init or step of a for header: an assignment to a plain name, whose
@@ -93,7 +93,7 @@ AST::NodePtr Parser::parseForeach() {
     AST::NodeList body = parseStatementList(nullptr);
     consume(TokenType::RBRACE, "Expected '}' after foreach body");
     return AST::makeNode<AST::ForeachNode>(std::move(collection), std::move(valueVar),
-                                              std::move(body), std::move(keyVar));
+                                           std::move(body), std::move(keyVar));
 }
 
 AST::NodePtr Parser::parseIf() {

@@ -79,8 +79,8 @@ Parser::Expr Parser::parseTernary() {
         consume(TokenType::COLON, "Expected ':' in ternary expression");
         Expr elseExpr = parseTernary();
         const uint32_t height = std::max({left.height, thenExpr.height, elseExpr.height});
-        return grown(AST::makeNode<AST::TernaryNode>(
-                         std::move(left.node), std::move(thenExpr.node), std::move(elseExpr.node)),
+        return grown(AST::makeNode<AST::TernaryNode>(std::move(left.node), std::move(thenExpr.node),
+                                                     std::move(elseExpr.node)),
                      height);
     }
     return left;

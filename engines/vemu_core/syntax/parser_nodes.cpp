@@ -26,9 +26,8 @@ Parser::Expr Parser::call(const std::string& name, std::vector<Expr> arguments) 
 
 Parser::Expr Parser::binary(AST::BinaryOperator op, Expr left, Expr right) const {
     const uint32_t height = std::max(left.height, right.height);
-    return grown(
-        AST::makeNode<AST::BinaryOpNode>(op, std::move(left.node), std::move(right.node)),
-        height);
+    return grown(AST::makeNode<AST::BinaryOpNode>(op, std::move(left.node), std::move(right.node)),
+                 height);
 }
 
 Parser::Expr Parser::unary(AST::UnaryOperator op, Expr operand) const {

@@ -102,7 +102,7 @@ AST::NodePtr Parser::parseCase() {
     }
     consume(TokenType::RBRACE, "Expected '}' after case body");
     return AST::makeNode<AST::CaseNode>(std::move(subject), std::move(whenClauses),
-                                           std::move(others));
+                                        std::move(others));
 }
 
 AST::NodePtr Parser::parseStandaloneWhen() {
@@ -126,8 +126,7 @@ std::shared_ptr<AST::WhenClauseNode> Parser::parseWhenClause() {
 }
 
 // A braced statement list, or else one statement (or none).
-AST::NodeList Parser::parseClauseBody(std::string_view openMessage,
-                                      std::string_view closeMessage) {
+AST::NodeList Parser::parseClauseBody(std::string_view openMessage, std::string_view closeMessage) {
     AST::NodeList body;
     if (check(TokenType::LBRACE)) {
         consume(TokenType::LBRACE, openMessage);

@@ -132,7 +132,8 @@ Value VM::assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* 
     const Value index = evaluate(access.index.get());
     return writeAndGive(evaluate(valueNode), keep, [&](Value&& value) {
         Value& stored = variableSlot(access.name, access.slotCache);
-        vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored), true);
+        vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored),
+                       true);
     });
 }
 

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "base/diagnostic_log.h"
-#include "vm/element_access.h"
 #include "syntax/rng.h"
+#include "vm/element_access.h"
 #include "vm/vm.h"
 #include "vm/vm_internal.h"
 #include "vm/vm_log.h"
@@ -162,8 +162,8 @@ Value VM::evaluateBinaryNode(const AST::BinaryOpNode& node) {
             return applyBinaryOp(node.opcode, leftValue, right.get());
         }
     }
-    const bool leftInPlace = node.left && node.left->kind == NodeType::VARIABLE &&
-                             isSideEffectFree(node.right.get());
+    const bool leftInPlace =
+        node.left && node.left->kind == NodeType::VARIABLE && isSideEffectFree(node.right.get());
     const Operand left = evaluateOperand(node.left.get(), leftInPlace);
     const Operand right = evaluateOperand(node.right.get(), true);
     return applyBinaryOp(node.opcode, left.get(), right.get());
@@ -323,8 +323,8 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     // The cheap test of the stored kind first: most sums are of numbers.
     Value* target = findVariable(node.name, node.slotCache);
     if (!target || target->getType() != ValueType::STRING ||
-        static_cast<const AST::VariableNode&>(*sum->left).name != node.name ||
-        node.logged || !isSideEffectFree(sum->right.get())) {
+        static_cast<const AST::VariableNode&>(*sum->left).name != node.name || node.logged ||
+        !isSideEffectFree(sum->right.get())) {
         return false;
     }
     // The sum and the read of x are not evaluated as nodes here; the time

@@ -18,10 +18,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -118,7 +118,8 @@ public:
     }
 
     static bool sameName(const std::string& stored, std::string_view name) {
-        return stored.size() == name.size() && std::memcmp(stored.data(), name.data(), name.size()) == 0;
+        return stored.size() == name.size() &&
+               std::memcmp(stored.data(), name.data(), name.size()) == 0;
     }
 
     // The variable, or null; `hint` is where the caller found the name last

@@ -343,7 +343,8 @@ private:
     Value evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta, bool keep);
     Value evaluateRangeAssign(const AST::CallNode& node, bool concat, bool keep);
     Value evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep);
-    Value assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode, bool keep);
+    Value assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode,
+                           bool keep);
     Value evaluateSwap(const AST::CallNode& node);
 
     const Value* peekElement(const ElementLvalue& target, Value& scratch);
