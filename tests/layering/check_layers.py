@@ -3,8 +3,14 @@
 
     syntax <- vm <- builtins <- host        (inside vemu_core)
     adapters and helpers never reach vemu_core
+    helpers never reach the plug-ins (engines/plugins)
     native plug-ins never reach each other
     base reaches none of the deliverables
+
+An include is judged by the file it names, found the way the compiler finds
+it: a quoted name in the including file's own folder first, then (quoted or
+in angle brackets) under each folder the targets put on the include path. So
+"../vm/vm.h", "vm/vm.h" and <vm/vm.h> are one and the same arrow.
 
 usage: check_layers.py <source root> <link graph file>
 """
@@ -12,9 +18,13 @@ import os
 import re
 import sys
 
-ROOT, GRAPH = sys.argv[1], sys.argv[2]
 CORE = "engines/vemu_core/"
 CORE_LAYERS = ["syntax", "vm", "builtins", "host"]
+# The folders the project's targets add to the include path, relative to the
+# source root ("" is the root itself, for "base/...").
+INCLUDE_ROOTS = ["", "engines/vemu_core", "engines/plugins", "engines/helpers", "plugin-ports"]
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".mm")
+INCLUDE = re.compile(r'^\s*#\s*(?:include|import)\s*([<"])([^>"]+)[>"]', re.M)
 
 
 def layer_of(path):
@@ -22,8 +32,10 @@ def layer_of(path):
     parts = path.split("/")
     if path.startswith(CORE) and len(parts) > 2 and parts[2] in CORE_LAYERS:
         return "core:" + parts[2]
-    if parts[0] == "engines" and len(parts) > 2 and parts[1] in ("plugins", "helpers"):
-        return "engine-side:" + parts[2]
+    if parts[0] == "engines" and len(parts) > 2 and parts[1] == "plugins":
+        return "adapter:" + parts[2]
+    if parts[0] == "engines" and len(parts) > 2 and parts[1] == "helpers":
+        return "helper:" + parts[2]
     if parts[0] == "plugin-ports" and len(parts) > 1:
         return "port:" + parts[1]
     if parts[0] == "base":
@@ -43,90 +55,112 @@ def forbidden(source, target):
         if CORE_LAYERS.index(t_name) > CORE_LAYERS.index(s_name):
             return f"{s_name} may not depend on {t_name}"
         return None
-    if s_kind == "engine-side" and t_kind == "core":
+    if s_kind in ("adapter", "helper") and t_kind == "core":
         return "adapters and helpers never reach vemu_core"
+    if s_kind == "helper" and t_kind == "adapter":
+        return "helpers never reach the plug-ins"
     if s_kind == "port" and t_kind == "port":
         return "native plug-ins never reach each other"
     return None
 
 
-# Which layer an include names, by its qualifying folder.
-INCLUDE_LAYERS = {layer: "core:" + layer for layer in CORE_LAYERS}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+def inside(root, path):
+    """`path` relative to `root`, or None when it lies outside."""
+    rel = os.path.relpath(path, root)
+    return None if rel == ".." or rel.startswith("../") else rel
 
 
-def include_target(including_dir, name):
+def include_target(root, including_dir, bracket, name):
+    """The layer of the file an include names, or None when it names no
+    file of the tree (a system or third-party header)."""
+    folders = [including_dir] if bracket == '"' else []
+    folders += [os.path.join(root, r) for r in INCLUDE_ROOTS]
+    for folder in folders:
+        path = os.path.normpath(os.path.join(folder, name))
+        rel = inside(root, path)
+        if rel is not None and os.path.isfile(path):
+            return layer_of(os.path.dirname(rel))
+    # A name found nowhere (a header not written yet) is judged by its
+    # spelling, so a missing file cannot hide an arrow either.
+    if bracket == '"' and name.startswith("."):
+        rel = inside(root, os.path.normpath(os.path.join(including_dir, name)))
+        return None if rel is None else layer_of(os.path.dirname(rel))
     first = name.split("/")[0]
-    if first in INCLUDE_LAYERS:
-        return INCLUDE_LAYERS[first]
-    # Folders included from the root of their group ("hoardbox/...").
-    for group in ("plugin-ports", "engines/plugins", "engines/helpers"):
-        if "/" in name and os.path.isdir(os.path.join(ROOT, group, first)):
-            return layer_of(f"{group}/{first}")
-    # Relative includes into another folder of the tree.
-    resolved = os.path.normpath(os.path.join(including_dir, name))
-    rel = os.path.relpath(resolved, ROOT)
-    if not rel.startswith(".."):
-        return layer_of(os.path.dirname(rel))
+    if first in CORE_LAYERS:
+        return "core:" + first
+    for r in INCLUDE_ROOTS[2:]:
+        if "/" in name and os.path.isdir(os.path.join(root, r, first)):
+            return layer_of(f"{r}/{first}")
     return None
 
 
-def check_includes(problems):
+def check_includes(root, problems):
     for top in ("base", "engines", "plugin-ports"):
-        for dirpath, _, files in os.walk(os.path.join(ROOT, top)):
-            rel_dir = os.path.relpath(dirpath, ROOT)
+        for dirpath, _, files in os.walk(os.path.join(root, top)):
+            rel_dir = os.path.relpath(dirpath, root)
             source = layer_of(rel_dir)
-            for f in files:
-                if not f.endswith((".h", ".hpp", ".cpp", ".c", ".mm")):
+            for f in sorted(files):
+                if not f.endswith(SOURCE_SUFFIXES):
                     continue
-                text = open(os.path.join(dirpath, f), encoding="utf-8", errors="replace").read()
-                for name in INCLUDE.findall(text):
-                    why = forbidden(source, include_target(dirpath, name))
+                with open(os.path.join(dirpath, f), encoding="utf-8", errors="replace") as text:
+                    includes = INCLUDE.findall(text.read())
+                for bracket, name in includes:
+                    why = forbidden(source, include_target(root, dirpath, bracket, name))
                     if why:
-                        problems.append(f"{rel_dir}/{f} includes \"{name}\": {why}")
+                        spelled = f'"{name}"' if bracket == '"' else f"<{name}>"
+                        problems.append(f"{rel_dir}/{f} includes {spelled}: {why}")
 
 
-def check_links(problems):
+# How a link appears in the graph when it is wrapped in a generator expression.
+LINK_WRAPPERS = [re.compile(r"^\$<TARGET_OBJECTS:([^>]+)>$"), re.compile(r"^\$<LINK_ONLY:([^>]+)>$")]
+
+
+def read_graph(path):
     graph = {}
-    for line in open(GRAPH, encoding="utf-8"):
-        target, folder, libs = line.rstrip("\n").split("|")
-        graph[target] = (folder, [l for l in libs.split(";") if l])
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            target, folder, libs = line.rstrip("\n").split("|")
+            graph[target] = (folder, [l for l in libs.split(";") if l])
+    return graph
 
+
+def check_links(graph, problems):
     def reach(target):
         seen, todo = set(), [target]
         while todo:
             t = todo.pop()
             for lib in graph.get(t, ("", []))[1]:
-                lib = re.sub(r"^\$<TARGET_OBJECTS:([^>]+)>$", r"\1", lib)
-                lib = re.sub(r"^\$<LINK_ONLY:([^>]+)>$", r"\1", lib)
+                for wrapper in LINK_WRAPPERS:
+                    lib = wrapper.sub(r"\1", lib)
                 if lib in graph and lib not in seen:
                     seen.add(lib)
                     todo.append(lib)
         return seen
 
-    for target, (folder, _) in graph.items():
+    for target, (folder, _) in sorted(graph.items()):
         source = layer_of(folder)
-        for lib in reach(target):
+        for lib in sorted(reach(target)):
             why = forbidden(source, layer_of(graph[lib][0]))
             if why:
                 problems.append(f"target {target} ({folder}) links {lib}: {why}")
 
 
-def main():
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.strip().splitlines()[-1])
+        return 2
+    root, graph_file = argv[1], argv[2]
+    graph = read_graph(graph_file)
     problems = []
-    check_includes(problems)
-    check_links(problems)
+    check_includes(root, problems)
+    check_links(graph, problems)
     for p in problems:
         print(p)
-    if not graph_has_core():
+    if not any(folder.startswith(CORE) for folder, _ in graph.values()):
         print("link graph lists no vemu_core target: it was not written")
         return 1
     return 1 if problems else 0
 
 
-def graph_has_core():
-    return any("|engines/vemu_core/" in line for line in open(GRAPH, encoding="utf-8"))
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

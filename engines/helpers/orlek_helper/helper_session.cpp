@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/hex_wire.h"
+#include "base/hex_wire.h"
 #include "orlek_helper/helper_limits.h"
 #include "orlek_helper/start_line.h"
 
@@ -73,7 +73,7 @@ nlohmann::json HelperSession::load(const nlohmann::json& command) {
 nlohmann::json HelperSession::request(const nlohmann::json& command) {
     if (!loaded_) return kRefused;
     const std::string bytes = engineRequest(
-        plugins::decodeHexWire(command.at("wire").get_ref<const std::string&>(), "wire limit"));
+        base::decodeHexWire(command.at("wire").get_ref<const std::string&>(), "wire limit"));
     EngineBuffer buffer(static_cast<char*>(std::malloc(bytes.size())));
     if (buffer == nullptr) throw std::bad_alloc();
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
@@ -81,7 +81,7 @@ nlohmann::json HelperSession::request(const nlohmann::json& command) {
     // The engine owns the request buffer from the call on.
     const EngineBuffer answer(engine_.request(buffer.release(), &count));
     if (!relayable(answer.get(), count)) return kRefused;
-    return {{"ok", true}, {"wire", plugins::encodeHexWire(std::string_view(answer.get(), count))}};
+    return {{"ok", true}, {"wire", base::encodeHexWire(std::string_view(answer.get(), count))}};
 }
 
 nlohmann::json HelperSession::unload(const nlohmann::json&) {

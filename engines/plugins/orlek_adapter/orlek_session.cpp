@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/canonical_confinement.h"
-#include "common/hex_wire.h"
+#include "base/hex_wire.h"
 
 namespace tavra::orlek_adapter {
 
@@ -85,10 +85,10 @@ std::optional<std::string> OrlekSession::request(const char* bytes, long length)
         const nlohmann::json reply = exchange(
             {{"cmd", "request"},
              {"wire",
-              plugins::encodeHexWire(std::string_view(bytes, static_cast<std::size_t>(length)))}},
+              base::encodeHexWire(std::string_view(bytes, static_cast<std::size_t>(length)))}},
             deadlines_.request);
         if (!replyOk(reply)) return std::nullopt;
-        return plugins::decodeHexWire(reply.at("wire").get_ref<const std::string&>(),
+        return base::decodeHexWire(reply.at("wire").get_ref<const std::string&>(),
                                       "invalid wire");
     } catch (const std::exception&) {
         stop();

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "common/hex_wire.h"
+#include "base/hex_wire.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ int main() {
                            : "{\"ok\":true}");
         } else if (name == "request") {
             const std::string wire = command.at("wire");
-            const std::string message = tavra::plugins::decodeHexWire(wire, "wire limit");
+            const std::string message = tavra::base::decodeHexWire(wire, "wire limit");
             if (headerValue(message, "X-Die") == "1") return 9;
             const std::string scripted = headerValue(message, "X-Reply");
             reply(scripted.empty() ? nlohmann::json{{"ok", true}, {"wire", wire}}.dump()

@@ -1,18 +1,26 @@
 // The hexadecimal wire of the Orlek line protocol.
 
-#include "common/hex_wire.h"
+#include "base/hex_wire.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
-
-#include "exchange_fixture.h"
 
 namespace {
 
-using tavra::plugins::decodeHexWire;
-using tavra::plugins::encodeHexWire;
-using tavra::testing::errorOf;
+using tavra::base::decodeHexWire;
+using tavra::base::encodeHexWire;
+
+// The text of the error decoding `wire` raises ("" when it raises none).
+std::string decodeError(const std::string& wire) {
+    try {
+        decodeHexWire(wire, "too long");
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "";
+}
 
 TEST(HexWire, EveryByteIsTwoLowercaseDigitsHighNibbleFirstAndDecodesBack) {
     std::string bytes;
@@ -44,7 +52,7 @@ TEST(HexWire, OnlyEvenLowercaseWiresUpTo16MiBDecode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wire.substr(0, 8));
-        EXPECT_EQ(errorOf([&] { decodeHexWire(c.wire, "too long"); }), c.error);
+        EXPECT_EQ(decodeError(c.wire), c.error);
     }
 }
 

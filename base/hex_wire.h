@@ -1,10 +1,13 @@
+// The hexadecimal wire of the Orlek line protocol: the form in which
+// TavraOrlekPlugin and orlek_helper pass PLUGIN texts to each other inside
+// their JSON lines. Both sides share it, so it lives here.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace tavra::plugins {
+namespace tavra::base {
 
 // Longest hexadecimal wire either side of the Orlek line protocol decodes:
 // two characters per byte of an 8 MiB message.
@@ -18,4 +21,4 @@ std::string encodeHexWire(std::string_view bytes);
 // 0-9 and a-f (capitals included).
 std::string decodeHexWire(std::string_view wire, const char* lengthError);
 
-}  // namespace tavra::plugins
+}  // namespace tavra::base

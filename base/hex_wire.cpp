@@ -1,14 +1,16 @@
-#include "common/hex_wire.h"
+#include "base/hex_wire.h"
 
 #include <cstdint>
 #include <stdexcept>
 
 #include "base/digest.h"
 
-namespace tavra::plugins {
+namespace tavra::base {
 
 namespace {
 
+// Lowercase digits only: the wire is written in lower case, and a capital
+// marks a text that was not made by encodeHexWire (hexDigitValue accepts both).
 int nibble(char digit) {
     if (digit >= '0' && digit <= '9') return digit - '0';
     if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
@@ -32,4 +34,4 @@ std::string decodeHexWire(std::string_view wire, const char* lengthError) {
     return bytes;
 }
 
-}  // namespace tavra::plugins
+}  // namespace tavra::base
