@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "vm/vm.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string largeText(int64_t bytes) {
 }
 
 void runBuiltin(benchmark::State& state, const char* builtin, std::vector<Value> patternArgs) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     std::vector<Value> args{Value(largeText(state.range(0)))};
     args.insert(args.end(), patternArgs.begin(), patternArgs.end());
     for (auto _ : state)

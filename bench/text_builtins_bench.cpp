@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "quiet_stderr.h"
 #include "vm/vm.h"
 
@@ -23,7 +24,7 @@ std::string randomWord(std::mt19937& make) {
 }
 
 void BM_StringFormat(benchmark::State& state) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const int64_t conversions = state.range(0);
     std::vector<Value> args{Value(std::string())};
     std::string format;
@@ -52,7 +53,7 @@ void BM_StringFormat(benchmark::State& state) {
 // SPLIT writes a trace line holding the whole text on some calls; the cost
 // is kept, the text goes nowhere.
 void BM_SplitText(benchmark::State& state) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     std::string text;
     std::mt19937 make(1);
     while (static_cast<int64_t>(text.size()) < state.range(0))
@@ -74,7 +75,7 @@ Value::Array randomWords(int64_t count) {
 }
 
 void sortWith(benchmark::State& state, const char* options) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const std::vector<Value> args{Value(randomWords(state.range(0))), Value(options)};
     for (auto _ : state)
         benchmark::DoNotOptimize(vm.callBuiltin("ASORT", args));
@@ -91,7 +92,7 @@ void BM_SortByLengthDescending(benchmark::State& state) {
 
 // Half of the elements repeat an earlier one, as numbers and as texts.
 void BM_DedupArray(benchmark::State& state) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     std::mt19937 make(3);
     const int64_t n = state.range(0);
     Value::Array items;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/diagnostic_log.h"
+#include "builtins/registry.h"
 #include "quiet_stderr.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
@@ -41,7 +42,7 @@ add { _argv[0] + _argv[1] }
 // The interpreter logs every user-function call; the benchmark keeps that
 // work but sends the lines nowhere (QuietStderr).
 void runFunction(benchmark::State& state, const char* function) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     Lexer lexer(kDictionary);
     Parser parser(lexer.tokenize());
     vm.beginSource("bench.dic");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "builtins/registry.h"
 #include "vm/vm.h"
 
 namespace {
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Value subject(input[1]);
     const Value pattern(input[0]);
     const std::vector<uint32_t> codePoints = decodeUtf8(input[1]);
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.regexOption = data[0];
     for (const char* name : {"RE_SEARCH", "RE_MATCH", "RE_GREP", "RE_SPLIT"}) {
         vm.callBuiltin(name, {subject, pattern});

@@ -7,8 +7,8 @@
 
 #include "vm/vm.h"
 
-// Fills vm.builtins; VM::registerBuiltins calls it as the last step of
-// construction.
+// Fills vm.builtins. Handed to the VM constructor by whoever makes a VM with
+// the built-ins, which runs it as its last step.
 void registerAllBuiltins(VM& vm);
 
 // Assigns the entry, so a later registration of a name replaces an earlier one.

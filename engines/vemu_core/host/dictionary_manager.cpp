@@ -8,6 +8,7 @@
 
 #include "base/path_confinement.h"
 #include "base/regular_file.h"
+#include "builtins/registry.h"
 #include "host/dictionary_decoding.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
@@ -37,7 +38,7 @@ std::string_view fileNameOf(std::string_view path) {
 
 }  // namespace
 
-DictionaryManager::DictionaryManager() : vm(std::make_unique<VM>()) {}
+DictionaryManager::DictionaryManager() : vm(std::make_unique<VM>(&registerAllBuiltins)) {}
 
 void DictionaryManager::setCallback(VMCallback* cb) {
     callback = cb;
@@ -78,7 +79,7 @@ bool DictionaryManager::load(const std::vector<DicEntry>& entries,
     // dropped without running anything, and the two never coexist in memory.
     vm.reset();
     loadSucceeded = false;
-    vm = std::make_unique<VM>();
+    vm = std::make_unique<VM>(&registerAllBuiltins);
     if (callback) vm->setCallback(callback);
     if (!ghostRoot.empty()) vm->setGhostRootPath(ghostRoot);
     vm->setMaxFunctionDepth(maxFunctionDepth);

@@ -16,8 +16,8 @@ std::string_view fileNameOf(std::string_view path) {
 
 }  // namespace
 
-VM::VM() {
-    registerBuiltins();
+VM::VM(BuiltinRegistrar registrar) {
+    registerBuiltins(registrar);
 }
 
 VM::~VM() = default;

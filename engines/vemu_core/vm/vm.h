@@ -18,6 +18,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/value.h"
+#include "vm/builtin_registrar.h"
 #include "vm/local_frame.h"
 #include "vm/tracked_maps.h"
 
@@ -115,13 +116,15 @@ public:
     std::chrono::steady_clock::time_point executionStart{};
     std::vector<std::vector<ReferenceArgument>> pendingReferenceArgs;
 
-    VM();
+    // Runs `registrar` (nullptr: none) as the last step, so the table is
+    // complete before anything else sees the VM.
+    explicit VM(BuiltinRegistrar registrar);
     ~VM();
     VM(const VM&) = delete;
     VM& operator=(const VM&) = delete;
 
-    // Fills `builtins`; the last step of construction.
-    void registerBuiltins();
+    // Fills `builtins` through `registrar`; the last step of construction.
+    void registerBuiltins(BuiltinRegistrar registrar);
 
     // Sources and the function table.
     int32_t beginSource(const std::string& path);

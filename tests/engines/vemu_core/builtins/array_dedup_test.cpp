@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "vm/vm.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(ArrayDedup, ArraysAndDictionariesAreAlwaysKeptAndDropNothing) {
 }
 
 TEST(ArrayDedupBuiltin, DefaultsAndKinds) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.callBuiltin("ARRAYDEDUP", {}).getType(), ValueType::ARRAY);
     EXPECT_EQ(vm.callBuiltin("ARRAYDEDUP", {}).arraySize(), 0u);
     const Value text = vm.callBuiltin("ARRAYDEDUP", {Value("a,a")});

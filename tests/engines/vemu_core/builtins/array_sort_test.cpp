@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "builtins/registry.h"
 #include "syntax/rng.h"
 #include "vm/vm.h"
 
@@ -117,7 +118,7 @@ TEST(SortOrder, AnArrayElementIsReadOnceInElementOrder) {
 }
 
 TEST(ArraySortBuiltin, ManyArraysOfArraysSortIntoAPermutation) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     std::mt19937 make(11);
     Value::Array items;
     for (int i = 0; i < 5000; ++i) {
@@ -139,7 +140,7 @@ TEST(ArraySortBuiltin, ManyArraysOfArraysSortIntoAPermutation) {
 }
 
 TEST(ArraySortBuiltin, CallFormsAndResults) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const auto show = [](const Value& v) {
         std::string out;
         for (const Value& e : v.asArray())

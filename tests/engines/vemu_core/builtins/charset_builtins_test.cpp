@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "syntax/rng.h"
 #include "base/text_encoding.h"
 #include "vm/vm.h"
@@ -17,7 +18,7 @@ struct Call {
 };
 
 TEST(CharsetBuiltins, DefaultsAndResultKinds) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const Call calls[] = {
         {"STRENCODE", {}, Value("")},
         {"STRENCODE", {Value("a b~")}, Value("a+b%7E")},
@@ -49,7 +50,7 @@ TEST(CharsetBuiltins, DefaultsAndResultKinds) {
 }
 
 TEST(CharsetBuiltins, ArgumentsAreReadInTheirOrder) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const Value texts(Value::Array{Value("a b"), Value("c d"), Value("e f")});
     const Value kinds(Value::Array{Value("base64"), Value("percent"), Value("url")});
     for (const char* name : {"STRENCODE", "STRDECODE"}) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "builtins/script_text.h"
 #include "files_builtin_vm.h"
 #include "vm/vm.h"
@@ -20,7 +21,7 @@ protected:
     }
     Value eval(const std::string& text) { return vm.execute("EVAL", {Value(text)}); }
 
-    VM vm;
+    VM vm{&registerAllBuiltins};
 };
 
 TEST_F(Evaluation, CodeThatFailsIsReportedOnStandardErrorAndGivesVoid) {

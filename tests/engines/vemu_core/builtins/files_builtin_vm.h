@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "files_test_ghost.h"
 #include "vm/vm.h"
 
@@ -19,7 +20,7 @@ public:
     }
 
     TestGhost ghost;
-    VM vm;
+    VM vm{&registerAllBuiltins};
 };
 
 inline ::testing::AssertionResult isInt(const Value& v, int64_t expected) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "builtins/registry.h"
 #include "files_builtin_vm.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(FileHandles, CharsetSettingAndItsErrors) {
         {Value(0.0), 0, 0},         {Value(127), 127, 0},
     };
     for (const Case& c : cases) {
-        VM fresh;
+        VM fresh{&registerAllBuiltins};
         EXPECT_TRUE(fresh.callBuiltin("FCHARSET", {c.arg}).isVoid());
         EXPECT_EQ(fresh.fileCharset, c.charset) << c.arg.asString();
         EXPECT_EQ(fresh.lastError, c.lastError) << c.arg.asString();

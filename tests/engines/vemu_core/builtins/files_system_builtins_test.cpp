@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "builtins/registry.h"
 #include "files_builtin_vm.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(FileSystemBuiltins, SizeKeepsTheLow32Bits) {
 }
 
 TEST(DigestBuiltins, TextDigestsByKind) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     struct Case {
         Value text;
         const char* kind;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builtins/json_files.h"
+#include "builtins/registry.h"
 #include "files_builtin_vm.h"
 #include "files_failing_writes.h"
 
@@ -139,7 +140,7 @@ TEST_F(JsonFiles, LinksThatStayInsideAreFollowed) {
 }
 
 TEST_F(JsonFiles, WithoutAGhostRootNothingIsRead) {
-    VM bare;
+    VM bare{&registerAllBuiltins};
     ghost.write("x.json", "1");
     std::vector<Value> args{Value("x.json")};
     EXPECT_TRUE(bare.callBuiltin("FREADJSON", args).isVoid());

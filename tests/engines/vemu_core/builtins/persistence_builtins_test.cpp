@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "builtins/registry.h"
 #include "files_builtin_vm.h"
 #include "files_failing_writes.h"
 
@@ -60,7 +61,7 @@ TEST_F(Persistence, RoundTripKeepsKindsDelimitersAndOtherGlobals) {
     vm.delimiters["list"] = "|";
     ASSERT_TRUE(isInt(saveVar(), 1));
 
-    VM next;
+    VM next{&registerAllBuiltins};
     next.setGhostRootPath(ghost.rootText());
     next.globals["untouched"] = Value(7);
     next.globals["real"] = Value("overwritten");
@@ -113,7 +114,7 @@ TEST_F(Persistence, ForeignFilesAreNeverReplaced) {
                                            ghost.at(kSaveFile).string() + "\n");
         EXPECT_EQ(ghost.read(kSaveFile), content);
 
-        VM other;
+        VM other{&registerAllBuiltins};
         other.setGhostRootPath(ghost.rootText());
         other.globals["keep"] = Value(1);
         EXPECT_TRUE(isInt(other.callBuiltin("RESTOREVAR", {}), 0)) << content;
@@ -181,7 +182,7 @@ TEST_F(Persistence, NanSurvivesASaveAndLoadCycleWithoutLosingLaterVariables) {
     set("m_nan", Value(std::nan("")));
     set("z_after", Value("kept"));
     ASSERT_TRUE(isInt(saveVar(), 1));
-    VM next;
+    VM next{&registerAllBuiltins};
     next.setGhostRootPath(ghost.rootText());
     EXPECT_TRUE(isInt(next.callBuiltin("RESTOREVAR", {}), 1));
     EXPECT_EQ(next.globals["m_nan"].getType(), ValueType::REAL);

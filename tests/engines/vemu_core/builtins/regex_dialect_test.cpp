@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "builtins/registry.h"
 #include "vm/vm.h"
 
 namespace {
@@ -139,7 +140,7 @@ const std::vector<Case>& cases() {
 template <typename StandardFind>
 void expectSameFinds(const char* builtin, StandardFind standardFind) {
     for (const Case& c : cases()) {
-        VM vm;
+        VM vm{&registerAllBuiltins};
         vm.regexOption = c.options;
         const std::wstring subject = wide(c.subject);
         std::wsmatch m;
@@ -165,7 +166,7 @@ TEST(RegexDialect, WholeMatchesAgreeWithTheStandardEngine) {
 
 TEST(RegexDialect, EveryMatchAgreesWithTheStandardIterator) {
     for (const Case& c : cases()) {
-        VM vm;
+        VM vm{&registerAllBuiltins};
         vm.regexOption = c.options;
         const std::wstring subject = wide(c.subject);
         const std::wregex re = standardRegex(c);
@@ -183,7 +184,7 @@ TEST(RegexDialect, ReplacementsAgreeWithTheStandardFormat) {
     const char* formats[] = {"[$&]", "<$1|$2>", "$$", "$`", "$'", "$0", "$9", "$10", "$x", "$", "$01"};
     for (const Case& c : cases()) {
         for (const char* format : formats) {
-            VM vm;
+            VM vm{&registerAllBuiltins};
             vm.regexOption = c.options;
             const std::wstring expected =
                 std::regex_replace(wide(c.subject), standardRegex(c), wide(format));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "vm/vm.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::vector<std::string> texts(const Value& array) {
 }
 
 TEST(RegexText, StrayBytesAreCodePointsOfTheirOwnValue) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     // "\xff" and the cut-off sequence "\xe3\x81" are one code point per byte.
     ASSERT_EQ(vm.callBuiltin("RE_SEARCH", {Value("a\xff" "b\xe3\x81"), Value("\xff.")}).asInt(), 1);
     EXPECT_EQ(texts(vm.callBuiltin("RE_GETSTR", {})), std::vector<std::string>{"\xc3\xbf" "b"});
@@ -32,7 +33,7 @@ TEST(RegexText, StrayBytesAreCodePointsOfTheirOwnValue) {
 }
 
 TEST(RegexText, AFailedReplaceAnswersItsFirstArgumentItself) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     for (const Value& given : {Value(42), Value(2.5), Value(), Value("a(")}) {
         const Value result = vm.callBuiltin("RE_REPLACE", {given, Value("("), Value("x")});
         EXPECT_EQ(result.getType(), given.getType());

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(BuiltinRegistry, ANewInterpreterHasTheRegisteredFamiliesAndTheValueexNames) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     for (const char* name : {"STRENCODE", "STRDECODE", "GETSTRURLENCODE", "GETSTRURLDECODE",
                              "CHARSETTEXTTOID", "CHARSETIDTOTEXT", "ZEN2HAN", "HAN2ZEN"})
         EXPECT_TRUE(vm.builtins.count(name)) << name;
@@ -31,7 +31,7 @@ TEST(BuiltinRegistry, ANewInterpreterHasTheRegisteredFamiliesAndTheValueexNames)
 }
 
 TEST(BuiltinRegistry, TheTextNumberArrayAndHashFamiliesAreWhole) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const char* names[] = {
         // Formatted output and strings.
         "STRLEN", "STRFORM", "SPRINTF", "TOUPPER", "TOLOWER", "STRSTR", "SUBSTR", "REPLACE",
@@ -55,7 +55,7 @@ TEST(BuiltinRegistry, TheTextNumberArrayAndHashFamiliesAreWhole) {
 }
 
 TEST(BuiltinRegistry, AnAliasIsACopyOfItsTargetAsItStandsThen) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     registerBuiltin(vm, "TARGET", [](const std::vector<Value>& args) {
         return Value(argString(args, 0, "none") + "!");
     });
@@ -71,7 +71,7 @@ TEST(BuiltinRegistry, AnAliasIsACopyOfItsTargetAsItStandsThen) {
 }
 
 TEST(BuiltinRegistry, ValueexReadsTheLastSaoriValuesAndIgnoresItsArguments) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.callBuiltin("valueex0", {}).getType(), ValueType::STRING);
     EXPECT_EQ(vm.callBuiltin("valueex0", {}).asString(), "");
     vm.valueex = {Value("first"), Value(int64_t{2})};
@@ -86,7 +86,7 @@ TEST(BuiltinRegistry, ValueexReadsTheLastSaoriValuesAndIgnoresItsArguments) {
 }
 
 TEST(BuiltinRegistry, BuiltinsComeBeforeDictionaryFunctionsOfTheSameName) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.execute("CHARSETTEXTTOID", {Value("Shift_JIS")}).asInt64(), 932);
 }
 
@@ -105,7 +105,7 @@ TEST(BuiltinArgs, MissingArgumentsTakeTheCallersDefault) {
 }
 
 TEST(BuiltinArgs, LastErrorIsOnlyEverSetHere) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.lastError, 0);
     setLastError(vm, BuiltinError::kMissingArgument);
     EXPECT_EQ(vm.lastError, 8);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "vm/vm.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST(SystemFunctionList, TheTableHas196DistinctNamesInByteOrder) {
 }
 
 TEST(SystemFunctionList, ListsTheRegisteredNamesInByteOrderAndNoOthers) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const std::vector<std::string> all = allBuiltinNames();
     const std::vector<std::string> listed = systemFunctionList(vm);
     std::vector<std::string> expected;
@@ -115,7 +116,7 @@ TEST(SystemFunctionList, ListsTheRegisteredNamesInByteOrderAndNoOthers) {
 }
 
 TEST(SystemFunctionList, IsTheWholeTable) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     std::string missing;
     for (const std::string& name : allBuiltinNames()) {
         if (!vm.hasBuiltin(name)) missing += " " + name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builtins/builtin_args.h"
+#include "builtins/registry.h"
 #include "vm/vm.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(TextFamilyErrors, FailuresSetTheirCodes) {
         {"IHASH", {Value("a")}, BuiltinError::kOddPairCount, false},
     };
     for (const Failure& f : failures) {
-        VM vm;
+        VM vm{&registerAllBuiltins};
         const Value result = vm.callBuiltin(f.name, f.args);
         EXPECT_EQ(vm.lastError, f.code) << f.name << " with " << f.args.size();
         EXPECT_EQ(result.isVoid(), f.answersVoid) << f.name;
@@ -50,7 +51,7 @@ TEST(TextFamilyErrors, FailuresSetTheirCodes) {
 }
 
 TEST(TextFamilyErrors, AnOddPairCountKeepsTheLastKeyWithAVoidValue) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const Value h = vm.callBuiltin("IHASH", {Value("a"), Value(1), Value("b")});
     ASSERT_EQ(h.getType(), ValueType::DICT);
     ASSERT_EQ(h.asDict().size(), 2u);
@@ -59,7 +60,7 @@ TEST(TextFamilyErrors, AnOddPairCountKeepsTheLastKeyWithAVoidValue) {
 }
 
 TEST(TextFamilyErrors, SuccessLeavesTheLastErrorAsItWas) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.callBuiltin("HASH_SIZE", {});
     ASSERT_EQ(vm.lastError, BuiltinError::kMissingArgument);
     const std::vector<std::pair<const char*, std::vector<Value>>> successes = {
@@ -102,7 +103,7 @@ TEST(TextFamilyErrors, OtherFailurePathsSetNoCode) {
         {"CVAUTO", {}},        {"TOAUTOEX", {Value("007")}},   {"CVAUTOEX", {}},
     };
     for (const auto& [name, args] : calls) {
-        VM vm;
+        VM vm{&registerAllBuiltins};
         ASSERT_TRUE(vm.builtins.count(name)) << name;
         vm.callBuiltin(name, args);
         EXPECT_EQ(vm.lastError, 0) << name;
@@ -110,7 +111,7 @@ TEST(TextFamilyErrors, OtherFailurePathsSetNoCode) {
 }
 
 TEST(TextFamilyErrors, AliasesAnswerAsTheirTargets) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const std::vector<Value> args{Value("%05.1f|%s"), Value(3.14159), Value("1.50")};
     const std::pair<const char*, const char*> aliases[] = {
         {"SPRINTF", "STRFORM"}, {"CVINT", "TOINT"},   {"CVSTR", "TOSTR"},

@@ -52,6 +52,15 @@ TEST_F(DictionaryManagerTest, WithoutAnInterpreterEverythingAnswersEmpty) {
     EXPECT_EQ(manager.interpreter()->maxFunctionDepth(), 1 + 1);
 }
 
+TEST_F(DictionaryManagerTest, EveryInterpreterItMakesHasTheWholeBuiltInLibrary) {
+    constexpr size_t kBuiltinNames = 196;
+    EXPECT_EQ(manager.interpreter()->builtinNames().size(), kBuiltinNames);
+    write("a.dic", "F {\n    STRLEN(\"abc\")\n}\n");
+    ASSERT_TRUE(manager.load({dir.path() + "/a.dic"}, "auto"));
+    EXPECT_EQ(manager.interpreter()->builtinNames().size(), kBuiltinNames);
+    EXPECT_EQ(call("F"), "3");
+}
+
 TEST_F(DictionaryManagerTest, SettingsReachTheCurrentAndEveryLaterInterpreter) {
     manager.setGhostRoot(dir.path());
     manager.setSaveFilePath("save.cfg");

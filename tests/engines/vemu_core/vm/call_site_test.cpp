@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "vm_test_support.h"
 
 using namespace vm_test;
@@ -78,7 +79,7 @@ TEST(CallSiteRecursion, ASelfCallingFunctionIsReleasedWithItsInterpreter) {
     // reports the leak otherwise).
     std::weak_ptr<AST::FunctionNode> tree;
     {
-        VM vm;
+        VM vm{&registerAllBuiltins};
         loadDictionary(vm, "f { if _argv[0] > 0 { f(_argv[0] - 1) } else { \"done\" } }", "dic/f.dic");
         EXPECT_EQ(vm.execute("f", {Value(3)}).asString(), "done");
         tree = std::as_const(vm.functions).at("f").front().node;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "builtins/registry.h"
 #include "vm_test_support.h"
 
 using namespace vm_test;
@@ -51,7 +52,7 @@ TEST_F(VmTest, OperatorsAndLiterals) {
 }
 
 TEST(Operators, UnknownOperatorsGiveVoid) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_TRUE(vm.evaluateBinaryOp("^", Value(1), Value(2)).isVoid());
     EXPECT_TRUE(vm.evaluateUnaryOp("~", Value(1)).isVoid());
     EXPECT_EQ(describe(vm.evaluateUnaryOp("&", Value("x"))), "s:x");
@@ -162,7 +163,7 @@ TEST_F(VmTest, ForeachOverStringsArraysAndDictionaries) {
 }
 
 TEST(Foreach, DictionaryKeysInByteOrder) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.globals["d"] = Value(Value::Dict{{"b", Value(2)}, {"B", Value(1)}, {"a", Value(3)}});
     loadDictionary(vm, R"dic(
         f { _out = ""; foreach d; _k, _v { _out += _k + _v } ; _out }
@@ -226,7 +227,7 @@ TEST_F(VmTest, AssignmentsToFrameworkVariablesAreLogged) {
 }
 
 TEST(InternalOperators, PrefixFormsAndMisfitArgumentCounts) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const auto variable = [](const char* name) {
         return std::make_shared<AST::VariableNode>(name);
     };
@@ -258,7 +259,7 @@ TEST(InternalOperators, PrefixFormsAndMisfitArgumentCounts) {
 }
 
 TEST(TopLevelEvaluation, NodesOutsideAnyCallAreNotTimed) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     ManualClock clock;
     clock.install(vm);
     vm.executionStart = clock.now - std::chrono::hours(5);

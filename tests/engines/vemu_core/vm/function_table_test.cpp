@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "builtins/registry.h"
 #include "vm_test_support.h"
 
 using namespace vm_test;
@@ -20,7 +21,7 @@ size_t declCount(const VM& vm, const std::string& name) {
 }  // namespace
 
 TEST(FunctionTable, NonoverloadReplacesEarlierAndIsReplacedByLater) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.registerFunction("f", fn("f"));
     vm.registerFunction("f", fn("f"));
     EXPECT_EQ(declCount(vm, "f"), 2u);
@@ -36,7 +37,7 @@ TEST(FunctionTable, NonoverloadReplacesEarlierAndIsReplacedByLater) {
 }
 
 TEST(FunctionTable, DeclarationsCarrySourceOrderAndFlags) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.beginSource("a.dic"), 1);
     vm.registerFunction("f", fn("f", "when array"));
     EXPECT_EQ(vm.beginSource(""), 2);
@@ -54,7 +55,7 @@ TEST(FunctionTable, DeclarationsCarrySourceOrderAndFlags) {
 }
 
 TEST(FunctionTable, UnloadSourceRemovesItsDeclarationsAndEmptyNames) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     const int32_t a = vm.beginSource("a.dic");
     vm.registerFunction("shared", fn("shared"));
     vm.registerFunction("onlyA", fn("onlyA"));
@@ -72,7 +73,7 @@ TEST(FunctionTable, UnloadSourceRemovesItsDeclarationsAndEmptyNames) {
 }
 
 TEST(FunctionTable, FindSourceComparesFileNamesLowestIdFirst) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.beginSource("C:\\ghost\\dic\\a.txt");
     vm.beginSource("/other/a.txt");
     vm.beginSource("/x/b.txt");
@@ -84,7 +85,7 @@ TEST(FunctionTable, FindSourceComparesFileNamesLowestIdFirst) {
 }
 
 TEST(FunctionTable, UndefineDisablesEveryDeclarationOnce) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.registerFunction("f", fn("f"));
     vm.registerFunction("f", fn("f"));
     EXPECT_TRUE(vm.hasFunction("f"));
@@ -96,7 +97,7 @@ TEST(FunctionTable, UndefineDisablesEveryDeclarationOnce) {
 }
 
 TEST(FunctionTable, DeclarationOptionsReadWriteErase) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     std::string options = "untouched";
     EXPECT_FALSE(vm.funcDeclRead("f", options));
     EXPECT_EQ(options, "untouched");
@@ -117,7 +118,7 @@ TEST(FunctionTable, DeclarationOptionsReadWriteErase) {
 }
 
 TEST(FunctionTable, MaxFunctionDepthSetter) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.maxFunctionDepth(), 32);
     const std::vector<std::pair<int32_t, int32_t>> cases = {
         {-5, 32}, {1, 2}, {0, 0}, {2, 2}, {100, 100}};
@@ -128,7 +129,7 @@ TEST(FunctionTable, MaxFunctionDepthSetter) {
 }
 
 TEST(FunctionTable, InitialState) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.lastError, 0);
     EXPECT_EQ(vm.lastSelectIndex, -1);
     EXPECT_EQ(vm.lastOutputCount, 0);

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "builtins/registry.h"
 #include "syntax/rng.h"
 #include "vm_test_support.h"
 
@@ -299,7 +300,7 @@ TEST(OutputSuppression, ExactlyTheseCallStatementsAreSilent) {
                                              "UNREGISTERTEMPVAR"};
     const std::vector<std::string> loud = {"FREAD", "GETSETTING", "STRLEN",
                                            "fopen", "helper",     "__array_literal__"};
-    VM vm;
+    VM vm{&registerAllBuiltins};
     int calls = 0;
     const auto statementOutput = [&](const std::string& name) {
         // A built-in of that name answering "out", called as the only statement.

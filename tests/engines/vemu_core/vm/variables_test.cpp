@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "builtins/registry.h"
 #include "vm_test_support.h"
 
 using namespace vm_test;
 
 TEST(Variables, UnderscoreNamesAreLocalOnlyInsideAFrame) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.setVariable("_x", Value(1));
     EXPECT_EQ(vm.globals.count("_x"), 1u);
     vm.localFrames.emplace_back();
@@ -20,7 +21,7 @@ TEST(Variables, UnderscoreNamesAreLocalOnlyInsideAFrame) {
 }
 
 TEST(Variables, LocalDelimiterVanishesWithItsFrameGlobalOneStays) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     EXPECT_EQ(vm.variableDelimiter("list"), ",");
     vm.setVariableDelimiter("list", "|");
     vm.localFrames.emplace_back();
@@ -37,7 +38,7 @@ TEST(Variables, LocalDelimiterVanishesWithItsFrameGlobalOneStays) {
 }
 
 TEST(Variables, ReferencesBecomeStrings) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     vm.setReferences({"a", "", "c"});
     ASSERT_EQ(vm.references.size(), 3u);
     EXPECT_EQ(describe(Value(vm.references)), "[s:a,s:,s:c]");

@@ -1,3 +1,4 @@
+#include "builtins/registry.h"
 #include "vm/vm_callback.h"
 
 #include "vm/vm.h"
@@ -59,7 +60,7 @@ TEST(VMCallbackDefaults, RefusalsOfTheOptionalOperations) {
 TEST(VMCallbackDefaults, VmHoldsButDoesNotOwnTheCallback) {
     RecordingCallback cb;
     {
-        VM vm;
+        VM vm{&registerAllBuiltins};
         vm.setCallback(&cb);
         EXPECT_EQ(vm.callback, &cb);
         vm.callback->pluginOperation("saori_load", {{"module", "m"}});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/registry.h"
 #include "syntax/lexer.h"
 #include "syntax/parser.h"
 #include "vm/vm.h"
@@ -128,7 +129,7 @@ inline std::set<std::string> outcomes(VM& vm, const std::string& function, int r
 
 class VmTest : public ::testing::Test {
 protected:
-    VM vm;
+    VM vm{&registerAllBuiltins};
 
     void load(const std::string& text, const std::string& path = "dic/test.dic") {
         loadDictionary(vm, text, path);
