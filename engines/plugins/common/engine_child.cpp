@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/spawn_settings.h"
 #include "common/pipe.h"
-#include "common/spawn_settings.h"
 
 extern char** environ;
 
@@ -44,8 +44,8 @@ EngineChild EngineChild::start(const std::filesystem::path& program,
     Pipe toChild = openPipe();
     Pipe fromChild = openPipe();
 
-    SpawnActions actions;
-    SpawnAttributes attributes;
+    base::SpawnActions actions;
+    base::SpawnAttributes attributes;
     if (!actions.ok() || !attributes.ok()) throw std::runtime_error(spawnFailed);
     const bool ownGroup = childGetsOwnGroup();
     bool prepared =

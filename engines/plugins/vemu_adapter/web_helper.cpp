@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "base/spawn_settings.h"
 #include "common/pipe.h"
-#include "common/spawn_settings.h"
 
 extern char** environ;
 
@@ -81,7 +81,7 @@ bool WebHelper::start(const std::filesystem::path& program, const std::filesyste
     } catch (const std::runtime_error&) {
         return false;
     }
-    plugins::SpawnActions actions;
+    base::SpawnActions actions;
     if (!actions.ok() ||
         posix_spawn_file_actions_adddup2(actions.get(), pipe.writeEnd.get(), 1) != 0 ||
         posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0) != 0 ||

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/spawn_settings.h"
+
 extern char** environ;
 
 namespace {
@@ -17,46 +19,27 @@ constexpr int kSignalStatusBase = 128;
 
 // The spawned shell's standard streams: input from /dev/null, output onto
 // the engine's standard error (or /dev/null when the engine has none).
-class ShellStreams {
-public:
-    ShellStreams() {
-        initialized_ = posix_spawn_file_actions_init(&actions_) == 0;
-        if (!initialized_) return;
-        ok_ = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) ==
-              0;
-        if (::fcntl(STDERR_FILENO, F_GETFD) >= 0) {
-            ok_ = ok_ &&
-                  posix_spawn_file_actions_adddup2(&actions_, STDERR_FILENO, STDOUT_FILENO) == 0;
-        } else {
-            ok_ = ok_ && posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null",
-                                                          O_WRONLY, 0) == 0;
-        }
-    }
-    ~ShellStreams() {
-        if (initialized_) posix_spawn_file_actions_destroy(&actions_);
-    }
-    ShellStreams(const ShellStreams&) = delete;
-    ShellStreams& operator=(const ShellStreams&) = delete;
-
-    const posix_spawn_file_actions_t* actions() const { return ok_ ? &actions_ : nullptr; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    bool initialized_ = false;
-    bool ok_ = false;
-};
+bool setShellStreams(tavra::base::SpawnActions& actions) {
+    if (!actions.ok() ||
+        posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0)
+        return false;
+    if (::fcntl(STDERR_FILENO, F_GETFD) >= 0)
+        return posix_spawn_file_actions_adddup2(actions.get(), STDERR_FILENO, STDOUT_FILENO) == 0;
+    return posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY,
+                                            0) == 0;
+}
 
 // Runs /bin/sh with the arguments after it and waits for it.
 std::optional<int32_t> runShell(std::vector<std::string> arguments) {
-    ShellStreams streams;
-    if (!streams.actions()) return std::nullopt;
+    tavra::base::SpawnActions streams;
+    if (!setShellStreams(streams)) return std::nullopt;
     std::string shell = kShell;
     std::vector<char*> argv{shell.data()};
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, kShell, streams.actions(), nullptr, argv.data(), environ) != 0)
+    if (::posix_spawn(&pid, kShell, streams.get(), nullptr, argv.data(), environ) != 0)
         return std::nullopt;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

@@ -1,8 +1,10 @@
+// Owners of the settings posix_spawn takes (file actions and attributes), for
+// every place that starts a child process.
 #pragma once
 
 #include <spawn.h>
 
-namespace tavra::plugins {
+namespace tavra::base {
 
 // Owners of the posix_spawn file actions and attributes, released on scope exit.
 class SpawnActions {
@@ -39,4 +41,4 @@ private:
     bool ok_ = false;
 };
 
-}  // namespace tavra::plugins
+}  // namespace tavra::base
