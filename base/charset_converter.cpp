@@ -8,7 +8,6 @@
 
 namespace {
 
-const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
 constexpr size_t kFailed = static_cast<size_t>(-1);
 constexpr size_t kChunkSize = 65536;
 
@@ -21,30 +20,14 @@ std::optional<CharsetConverter> CharsetConverter::open(std::string_view from, st
         errno = EINVAL;
         return std::nullopt;
     }
-    iconv_t handle = iconv_open(toName->c_str(), fromName->c_str());
-    if (handle == kNoHandle) return std::nullopt;
-    return CharsetConverter(handle);
-}
-
-CharsetConverter::CharsetConverter(CharsetConverter&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = kNoHandle;
-}
-
-CharsetConverter& CharsetConverter::operator=(CharsetConverter&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != kNoHandle) iconv_close(handle_);
-        handle_ = other.handle_;
-        other.handle_ = kNoHandle;
-    }
-    return *this;
-}
-
-CharsetConverter::~CharsetConverter() {
-    if (handle_ != kNoHandle) iconv_close(handle_);
+    std::optional<tavra::base::IconvHandle> handle =
+        tavra::base::IconvHandle::open(fromName->c_str(), toName->c_str());
+    if (!handle) return std::nullopt;
+    return CharsetConverter(std::move(*handle));
 }
 
 std::optional<std::string> CharsetConverter::convert(std::string_view input) {
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    iconv(handle_.get(), nullptr, nullptr, nullptr, nullptr);  // back to the initial state
 
     std::string result;
     std::vector<char> chunk(kChunkSize);
@@ -54,7 +37,7 @@ std::optional<std::string> CharsetConverter::convert(std::string_view input) {
     auto step = [&](char** in, size_t* inLeft) {
         char* out = chunk.data();
         size_t outLeft = chunk.size();
-        const size_t rc = iconv(handle_, in, inLeft, &out, &outLeft);
+        const size_t rc = iconv(handle_.get(), in, inLeft, &out, &outLeft);
         const int err = errno;
         result.append(chunk.data(), chunk.size() - outLeft);
         errno = err;

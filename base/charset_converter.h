@@ -1,11 +1,13 @@
-// An owned iconv converter between two of our charsets.
+// A converter between two of our charsets, by their names as the built-ins
+// know them.
 #pragma once
-
-#include <iconv.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "base/iconv_handle.h"
 
 class CharsetConverter {
 public:
@@ -14,12 +16,6 @@ public:
     // gives nothing, with errno telling why (EINVAL for an unknown name).
     static std::optional<CharsetConverter> open(std::string_view from, std::string_view to);
 
-    CharsetConverter(CharsetConverter&& other) noexcept;
-    CharsetConverter& operator=(CharsetConverter&& other) noexcept;
-    CharsetConverter(const CharsetConverter&) = delete;
-    CharsetConverter& operator=(const CharsetConverter&) = delete;
-    ~CharsetConverter();
-
     // Converts a whole text from the initial shift state and ends it in the
     // initial state again, so a stateful target (ISO-2022-JP) gets its closing
     // escape. Nothing when the input is invalid or incomplete in the source
@@ -27,7 +23,7 @@ public:
     std::optional<std::string> convert(std::string_view input);
 
 private:
-    explicit CharsetConverter(iconv_t handle) : handle_(handle) {}
+    explicit CharsetConverter(tavra::base::IconvHandle handle) : handle_(std::move(handle)) {}
 
-    iconv_t handle_;
+    tavra::base::IconvHandle handle_;
 };

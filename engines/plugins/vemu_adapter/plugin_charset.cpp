@@ -3,8 +3,12 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include "base/ascii_case.h"
+#include "base/iconv_handle.h"
 
 namespace tavra::vemu_adapter {
 
@@ -12,17 +16,6 @@ namespace {
 
 constexpr const char* kUnsupported = "unsupported charset";
 constexpr const char* kConversionFailed = "charset conversion failed";
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = lowerAscii(c);
-    return result;
-}
 
 // Names are handed to iconv only when they hold nothing but letters, digits
 // and . _ : -, so that blanks and the converter's own suffixes ("//IGNORE",
@@ -36,26 +29,10 @@ bool plainCharsetName(std::string_view name) {
     return !name.empty();
 }
 
-class Converter {
-public:
-    Converter(const std::string& from, const std::string& to)
-        : handle_(iconv_open(to.c_str(), from.c_str())) {
-        if (handle_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(kUnsupported);
-    }
-    ~Converter() { iconv_close(handle_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    iconv_t get() const { return handle_; }
-
-private:
-    iconv_t handle_;
-};
-
 }  // namespace
 
 std::string header(std::string_view text, std::string_view name) {
-    const std::string wanted = lowered(name);
+    const std::string wanted = asciiLower(name);
     std::size_t start = text.find("\r\n");
     if (start == std::string_view::npos) return {};
     start += 2;
@@ -65,7 +42,7 @@ std::string header(std::string_view text, std::string_view name) {
         const std::string_view line = text.substr(start, end - start);
         if (line.empty()) return {};
         const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && lowered(line.substr(0, colon)) == wanted) {
+        if (colon != std::string_view::npos && asciiLower(line.substr(0, colon)) == wanted) {
             std::string_view value = line.substr(colon + 1);
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
                 value.remove_prefix(1);
@@ -77,7 +54,7 @@ std::string header(std::string_view text, std::string_view name) {
 }
 
 std::string normalizeCharsetName(std::string_view name) {
-    std::string result = lowered(name);
+    std::string result = asciiLower(name);
     if (result == "shift_jis" || result == "shift-jis" || result == "sjis") return "CP932";
     if (result.empty()) return "utf-8";
     return result;
@@ -90,7 +67,9 @@ std::string codec(std::string_view text, std::string_view from, std::string_view
     if (!plainCharsetName(source) || !plainCharsetName(target)) {
         throw std::runtime_error(kUnsupported);
     }
-    Converter converter(source, target);
+    const std::optional<base::IconvHandle> converter =
+        base::IconvHandle::open(source.c_str(), target.c_str());
+    if (!converter) throw std::runtime_error(kUnsupported);
     if (text.size() > (SIZE_MAX - 32) / 4) throw std::runtime_error(kConversionFailed);
     std::vector<char> output(text.size() * 4 + 32, '\0');
     char* in = const_cast<char*>(text.data());
@@ -98,11 +77,11 @@ std::string codec(std::string_view text, std::string_view from, std::string_view
     char* out = output.data();
     std::size_t outLeft = output.size();
     const std::size_t failed = static_cast<std::size_t>(-1);
-    if (iconv(converter.get(), &in, &inLeft, &out, &outLeft) == failed || inLeft != 0) {
+    if (iconv(converter->get(), &in, &inLeft, &out, &outLeft) == failed || inLeft != 0) {
         throw std::runtime_error(kConversionFailed);
     }
     // A charset with shift states (ISO-2022-JP) needs its closing sequence.
-    if (iconv(converter.get(), nullptr, nullptr, &out, &outLeft) == failed) {
+    if (iconv(converter->get(), nullptr, nullptr, &out, &outLeft) == failed) {
         throw std::runtime_error(kConversionFailed);
     }
     return std::string(output.data(), static_cast<std::size_t>(out - output.data()));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ascii_case.h"
 #include "vemu_adapter/vemu_limits.h"
 
 namespace tavra::vemu_adapter {
@@ -88,10 +89,7 @@ std::string normalizeModuleName(std::string_view module) {
     }
     while (name.rfind("./", 0) == 0)
         name.erase(0, 2);
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
+    return asciiLower(name);
 }
 
 }  // namespace tavra::vemu_adapter

@@ -2,16 +2,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/ascii_case.h"
 #include "syntax/parser.h"
 
 namespace {
-std::string lowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 bool isIdentifier(const Token& token, std::string_view text) {
     return token.type == TokenType::IDENTIFIER && std::string_view(token.text) == text;
 }
@@ -49,7 +43,7 @@ std::shared_ptr<AST::FunctionNode> Parser::parseFunction() {
     }
 
     auto function = AST::makeNode<AST::FunctionNode>(std::move(name), std::move(body));
-    function->options = lowerAscii(std::move(options));
+    function->options = asciiLower(options);
     return function;
 }
 
