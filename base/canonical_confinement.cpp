@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "base/path_confinement.h"
+
 namespace tavra::base {
 
 namespace {
@@ -18,8 +20,7 @@ std::filesystem::path confinePath(const std::filesystem::path& base, std::string
     if (given.has_root_directory()) throw std::runtime_error(rules.absolutePath);
     const std::filesystem::path resolvedBase = resolve(base, rules.mustExist);
     const std::filesystem::path resolved = resolve(base / given, rules.mustExist);
-    const std::filesystem::path inner = resolved.lexically_relative(resolvedBase);
-    if (inner.empty() || *inner.begin() == "..") throw std::runtime_error(rules.escapes);
+    if (!isWithinPath(resolvedBase, resolved)) throw std::runtime_error(rules.escapes);
     return resolved;
 }
 

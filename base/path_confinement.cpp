@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <deque>
 #include <system_error>
 #include <vector>
@@ -119,7 +121,10 @@ bool isWithinPath(const fs::path& outer, const fs::path& inner) {
     for (size_t i = 0; i < outerNames.size(); ++i) {
         if (outerNames[i] != innerNames[i]) return false;
     }
-    return true;
+    // Lexically normal paths hold ".." only at the start of a relative path,
+    // so one past the outer's names climbs out of it.
+    return std::find(innerNames.begin() + static_cast<std::ptrdiff_t>(outerNames.size()),
+                     innerNames.end(), "..") == innerNames.end();
 }
 
 std::optional<std::string> confineResolvedPath(std::string_view ghostRoot,

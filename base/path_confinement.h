@@ -43,7 +43,9 @@ std::optional<std::filesystem::path> resolveLinks(const std::filesystem::path& p
                                                   LinkPolicy policy);
 
 // Whether `inner` is `outer` or lies below it, compared by whole components
-// ("/g" does not contain "/gx").
+// ("/g" does not contain "/gx"); both lexically normal. The one test of
+// "inside the root" for the built-ins' and the adapters' confinement. A
+// relative `inner` that climbs past `outer` with ".." is outside.
 bool isWithinPath(const std::filesystem::path& outer, const std::filesystem::path& inner);
 
 // The physical path (links resolved by `policy`) of a path that

@@ -45,6 +45,7 @@ TEST_F(PathConfinement, WeakRulesResolveInsideAndRefuseEverythingElse) {
         {"../Resources/ghost", "ghost", false},
         {"..", "escapes", true},
         {"../x", "escapes", true},
+        {"../ResourcesX/a", "escapes", true},
         {"ghost/../../x", "escapes", true},
         {"link", "escapes", true},
         {"link/file", "escapes", true},

@@ -51,6 +51,12 @@ TEST(PathConfinement, WithinComparesWholeComponents) {
     EXPECT_TRUE(isWithinPath("/g/", "/g/a"));
     EXPECT_FALSE(isWithinPath("/g", "/gx/a"));
     EXPECT_FALSE(isWithinPath("/g/a", "/g"));
+    // Relative paths: ".." past the outer path leaves it.
+    EXPECT_TRUE(isWithinPath("", "a"));
+    EXPECT_TRUE(isWithinPath("../a", "../a/b"));
+    EXPECT_FALSE(isWithinPath("", ".."));
+    EXPECT_FALSE(isWithinPath("", "../a"));
+    EXPECT_FALSE(isWithinPath("..", "../.."));
 }
 
 class ConfinementOnDisk : public ::testing::Test {
