@@ -24,9 +24,9 @@ constexpr std::array<uint8_t, 128> kBase64Values = [] {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-bool isUrlUnreserved(char c) {
+bool isUrlUnreserved(char c, Tilde tilde) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.';
+           c == '-' || c == '.' || (c == '~' && tilde == Tilde::Kept);
 }
 
 }  // namespace
@@ -82,11 +82,11 @@ std::string decode(std::string_view text) {
 
 }  // namespace Base64
 
-std::string urlEncode(std::string_view bytes, bool plus) {
+std::string urlEncode(std::string_view bytes, bool plus, Tilde tilde) {
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {
-        if (isUrlUnreserved(c)) {
+        if (isUrlUnreserved(c, tilde)) {
             out.push_back(c);
         } else if (c == ' ' && plus) {
             out.push_back('+');

@@ -13,9 +13,14 @@ std::string encode(std::string_view bytes);
 std::string decode(std::string_view text);
 }  // namespace Base64
 
-// Keeps A-Z, a-z, 0-9, "_", "-" and "."; every other byte becomes "%XX" with
-// upper-case digits, except that a blank becomes "+" when `plus` is set.
-std::string urlEncode(std::string_view bytes, bool plus);
+// What percent-encoding does with "~": STRENCODE and GETSTRURLENCODE encode
+// it, FREADENCODE keeps it.
+enum class Tilde { Encoded, Kept };
+
+// Keeps A-Z, a-z, 0-9, "_", "-" and "." (and "~" when `tilde` says so); every
+// other byte becomes "%XX" with upper-case digits, except that a blank
+// becomes "+" when `plus` is set.
+std::string urlEncode(std::string_view bytes, bool plus, Tilde tilde = Tilde::Encoded);
 
 // Turns "%" and two hexadecimal digits into their byte and copies a malformed
 // escape as it is; with `plus`, "+" becomes a blank.

@@ -58,19 +58,25 @@ TEST(UrlEncoding, EncodesAllButUnreservedBytes) {
     struct Case {
         std::string bytes;
         bool plus;
+        Tilde tilde;
         const char* text;
     };
     const Case cases[] = {
-        {"a b~", true, "a+b%7E"},
-        {"a b", false, "a%20b"},
-        {"AZaz09_-.", true, "AZaz09_-."},
-        {"+/%?&=*", true, "%2B%2F%25%3F%26%3D%2A"},
-        {"\xE3\x81\x82", false, "%E3%81%82"},
-        {std::string("\0\n", 2), false, "%00%0A"},
-        {"", true, ""},
+        {"a b~", true, Tilde::Encoded, "a+b%7E"},
+        {"a b", false, Tilde::Encoded, "a%20b"},
+        {"AZaz09_-.", true, Tilde::Encoded, "AZaz09_-."},
+        {"+/%?&=*", true, Tilde::Encoded, "%2B%2F%25%3F%26%3D%2A"},
+        {"\xE3\x81\x82", false, Tilde::Encoded, "%E3%81%82"},
+        {std::string("\0\n", 2), false, Tilde::Encoded, "%00%0A"},
+        {"", true, Tilde::Encoded, ""},
+        // Keeping "~" changes that byte alone.
+        {"a b~", true, Tilde::Kept, "a+b~"},
+        {"a b~", false, Tilde::Kept, "a%20b~"},
+        {"AZaz09_-.~+/%", false, Tilde::Kept, "AZaz09_-.~%2B%2F%25"},
+        {"\x7E\xFE", true, Tilde::Kept, "~%FE"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(urlEncode(c.bytes, c.plus), c.text) << c.text;
+        EXPECT_EQ(urlEncode(c.bytes, c.plus, c.tilde), c.text) << c.text;
     }
 }
 

@@ -216,35 +216,11 @@ Value fWriteBin(VM& vm, const BuiltinArgs& args) {
     return Value(static_cast<int64_t>(bytes.size()));
 }
 
-bool isKeptUnencoded(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.' || c == '~';
-}
-
-// Percent-encoding that keeps "~" (STRENCODE's encodes it).
-std::string percentEncodeKeepingTilde(std::string_view bytes, bool plusForBlank) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isKeptUnencoded(c)) {
-            out.push_back(ch);
-        } else if (c == ' ') {
-            out += plusForBlank ? "+" : "%20";
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
-}
-
 Value fReadEncode(VM& vm, const BuiltinArgs& args) {
     const std::string kind = asciiLower(argString(args, 2, "base64"));
     const std::string bytes = readBytes(vm, args);
     if (kind == "base64") return Value(Base64::encode(bytes));
-    return Value(percentEncodeKeepingTilde(bytes, kind == "form"));
+    return Value(urlEncode(bytes, kind == "form", Tilde::Kept));
 }
 
 Value fWriteDecode(VM& vm, const BuiltinArgs& args) {
