@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -44,7 +45,11 @@ Received receiveHead(int connection) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + kRequestDeadline;
     Received received;
-    while (received.bytes.find(kHeadEnd) == std::string::npos) {
+    std::size_t searchFrom = 0;
+    while (received.bytes.find(kHeadEnd, searchFrom) == std::string::npos) {
+        // The end of the head may begin in the bytes of an earlier read, but
+        // no earlier than its last three.
+        searchFrom = received.bytes.size() - std::min(received.bytes.size(), kHeadEnd.size() - 1);
         if (stopRequested() || Clock::now() > deadline) return received;
         pollfd entry{connection, POLLIN, 0};
         const int ready = ::poll(&entry, 1, kPollSliceMilliseconds);
