@@ -94,23 +94,23 @@ FileContent readWhole(int file) {
 
 }  // namespace
 
-void serve(int connection, int folder, int port) {
+void serve(int connection, int folder, int port, StopWatch& watch) {
     setSendTimeout(connection);
     const Received received = receiveHead(connection);
-    if (received.status != 0) return replyEmpty(connection, received.status);
+    if (received.status != 0) return replyEmpty(connection, received.status, watch);
     if (!received.complete) return;
 
     const RequestHead head = checkRequest(received.bytes, port);
-    if (head.status != 0) return replyEmpty(connection, head.status);
+    if (head.status != 0) return replyEmpty(connection, head.status, watch);
     std::string path;
-    if (!decodePath(head.target, path)) return replyEmpty(connection, kBadRequest);
+    if (!decodePath(head.target, path)) return replyEmpty(connection, kBadRequest, watch);
     if (path.ends_with('/')) path += kIndexFile;
 
     const base::UniqueFd file(openFile(folder, path));
-    if (!file.valid()) return replyEmpty(connection, kNotFound);
+    if (!file.valid()) return replyEmpty(connection, kNotFound, watch);
     const FileContent content = readWhole(file.get());
-    if (content.status != kOk) return replyEmpty(connection, content.status);
-    reply(connection, kOk, content.bytes, head.headOnly, mime(path));
+    if (content.status != kOk) return replyEmpty(connection, content.status, watch);
+    reply(connection, kOk, content.bytes, head.headOnly, mime(path), watch);
 }
 
 }  // namespace tavra::qev
