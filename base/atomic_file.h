@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/unique_fd.h"
+
 class AtomicFileWriter {
 public:
     // Opens a new temporary file beside `target`, taking the target's
@@ -16,10 +18,12 @@ public:
     // read-only file stays read-only, as it would for a plain open).
     static std::optional<AtomicFileWriter> create(const std::string& target);
 
-    // Like create, but the temporary file has the fixed name `temporary`,
-    // truncated when an earlier interrupted write left it behind. Only the
-    // temporary file must open: the rename replaces the target whatever the
-    // target's own permission bits are.
+    // Like create, but the temporary file has the fixed name `temporary`.
+    // Whatever stands at that name (a file an interrupted write left behind,
+    // or a link or other non-regular file someone planted there) is removed,
+    // never followed or written through, and a new file is made in its
+    // place. Only the temporary file must open: the rename replaces the
+    // target whatever the target's own permission bits are.
     static std::optional<AtomicFileWriter> createAt(const std::string& target,
                                                     const std::string& temporary);
 
@@ -39,19 +43,19 @@ public:
     bool commit();
 
 private:
-    AtomicFileWriter(std::string target, std::string temporary, int fd)
-        : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+    AtomicFileWriter(std::string target, std::string temporary, tavra::base::UniqueFd fd)
+        : target_(std::move(target)), temporary_(std::move(temporary)), fd_(std::move(fd)) {}
 
     // Takes over `fd`, gives it the target's permission bits when the target
     // exists; nothing when that fails (the temporary is then removed).
     static std::optional<AtomicFileWriter> adopt(const std::string& target,
-                                                 std::string temporary, int fd);
+                                                 std::string temporary, tavra::base::UniqueFd fd);
 
     void discard();
 
     std::string target_;
     std::string temporary_;
-    int fd_ = -1;
+    tavra::base::UniqueFd fd_;
     bool failed_ = false;
     bool committed_ = false;
 };

@@ -11,32 +11,18 @@
 std::optional<RegularFileReader> RegularFileReader::open(const std::string& path) {
     if (path.find('\0') != std::string::npos) return std::nullopt;
     // Non-blocking, so that opening a FIFO returns at once and is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    tavra::base::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        close(fd);
-        return std::nullopt;
-    }
-    return RegularFileReader(fd, static_cast<uint64_t>(st.st_size),
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    return RegularFileReader(std::move(fd), static_cast<uint64_t>(st.st_size),
                              static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
-}
-
-RegularFileReader::RegularFileReader(RegularFileReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      size_(other.size_),
-      device_(other.device_),
-      inode_(other.inode_),
-      buffer_(std::move(other.buffer_)) {}
-
-RegularFileReader::~RegularFileReader() {
-    if (fd_ >= 0) close(fd_);
 }
 
 std::optional<std::string_view> RegularFileReader::readChunk(size_t limit) {
     buffer_.resize(limit);
     for (;;) {
-        const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t n = read(fd_.get(), buffer_.data(), buffer_.size());
         if (n >= 0) return std::string_view(buffer_.data(), static_cast<size_t>(n));
         if (errno != EINTR) return std::nullopt;
     }
@@ -51,7 +37,7 @@ std::optional<std::string> RegularFileReader::readAll() {
     size_t used = 0;
     for (;;) {
         if (used == all.size()) all.resize(all.size() * 2);
-        const ssize_t n = read(fd_, all.data() + used, all.size() - used);
+        const ssize_t n = read(fd_.get(), all.data() + used, all.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;

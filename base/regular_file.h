@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "base/unique_fd.h"
 
 class RegularFileReader {
 public:
@@ -14,11 +17,10 @@ public:
     // a regular file. Links are followed.
     static std::optional<RegularFileReader> open(const std::string& path);
 
-    RegularFileReader(RegularFileReader&& other) noexcept;
+    RegularFileReader(RegularFileReader&& other) noexcept = default;
     RegularFileReader& operator=(RegularFileReader&&) = delete;
     RegularFileReader(const RegularFileReader&) = delete;
     RegularFileReader& operator=(const RegularFileReader&) = delete;
-    ~RegularFileReader();
 
     // The size when the file was opened.
     uint64_t size() const { return size_; }
@@ -34,10 +36,10 @@ public:
     std::optional<std::string> readAll();
 
 private:
-    RegularFileReader(int fd, uint64_t size, uint64_t device, uint64_t inode)
-        : fd_(fd), size_(size), device_(device), inode_(inode) {}
+    RegularFileReader(tavra::base::UniqueFd fd, uint64_t size, uint64_t device, uint64_t inode)
+        : fd_(std::move(fd)), size_(size), device_(device), inode_(inode) {}
 
-    int fd_ = -1;
+    tavra::base::UniqueFd fd_;
     uint64_t size_ = 0;
     uint64_t device_ = 0;
     uint64_t inode_ = 0;

@@ -70,7 +70,9 @@ void writeAll(int fd, std::string_view text) {
 // The next line from `fd`, with what follows it kept in `pending`.
 std::string readLine(int fd, std::string& pending) {
     std::size_t end;
-    while ((end = pending.find('\n')) == std::string::npos) {
+    std::size_t searched = 0;
+    while ((end = pending.find('\n', searched)) == std::string::npos) {
+        searched = pending.size();
         char buffer[4096];
         const ssize_t count = read(fd, buffer, sizeof buffer);
         if (count > 0) {

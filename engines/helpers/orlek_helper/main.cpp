@@ -7,10 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "base/write_all.h"
 #include "orlek_helper/command_reader.h"
 #include "orlek_helper/helper_limits.h"
 #include "orlek_helper/helper_session.h"
@@ -33,17 +33,6 @@ int separateReplyChannel() {
     return reply;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t result = write(fd, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR) continue;
-        if (result <= 0) return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main() {
@@ -58,7 +47,7 @@ int main() {
         if (line.empty()) return kExitDone;
         std::string text = session.handle(line).dump();
         text.push_back('\n');
-        if (!writeAll(reply, text)) std::exit(kExitReplyFailed);
+        if (!tavra::base::writeAll(reply, text)) std::exit(kExitReplyFailed);
         if (session.finished()) return kExitDone;
     }
 }

@@ -1,17 +1,18 @@
-// Sending never blocks for longer than one poll slice, so that a stop asked
-// for while a slow peer drains an answer ends the answer at once instead of
-// waiting out the stall limit again and again.
+// Sending never blocks for longer than the time to the next look at what
+// stops the run, so that a stop asked for while a slow peer drains an answer
+// (a signal, the parent's end, shutdown.signal) ends the answer within that
+// look interval instead of waiting out the stall limit again and again.
 #include "qev_http_helper/reply.h"
 
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
 #include "qev_http_helper/http_limits.h"
 #include "qev_http_helper/http_status.h"
-#include "qev_http_helper/stop_flag.h"
 
 namespace tavra::qev {
 
@@ -31,11 +32,11 @@ std::string replyHeader(int status, std::size_t bodyLength, std::string_view con
     return header;
 }
 
-bool sendAll(int connection, std::string_view bytes) {
+bool sendAll(int connection, std::string_view bytes, StopWatch& watch) {
     using Clock = std::chrono::steady_clock;
     auto lastProgress = Clock::now();
     while (!bytes.empty()) {
-        if (stopRequested()) return false;
+        if (watch.stopDue()) return false;
         const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -46,20 +47,21 @@ bool sendAll(int connection, std::string_view bytes) {
         if (Clock::now() - lastProgress >= kSendStallLimit) return false;
         // Writability is reported only once a good part of the send buffer
         // is free, so the wait is a pause before the next try, not a promise.
+        const auto wait = std::min<long long>(kPollSliceMilliseconds, watch.untilNextLook().count());
         pollfd entry{connection, POLLOUT, 0};
-        if (::poll(&entry, 1, kPollSliceMilliseconds) < 0 && errno != EINTR) return false;
+        if (::poll(&entry, 1, static_cast<int>(wait)) < 0 && errno != EINTR) return false;
     }
     return true;
 }
 
 void reply(int connection, int status, std::string_view body, bool headOnly,
-           std::string_view contentType) {
-    if (!sendAll(connection, replyHeader(status, body.size(), contentType))) return;
-    if (!headOnly) sendAll(connection, body);
+           std::string_view contentType, StopWatch& watch) {
+    if (!sendAll(connection, replyHeader(status, body.size(), contentType), watch)) return;
+    if (!headOnly) sendAll(connection, body, watch);
 }
 
-void replyEmpty(int connection, int status) {
-    reply(connection, status, {}, false, kPlainText);
+void replyEmpty(int connection, int status, StopWatch& watch) {
+    reply(connection, status, {}, false, kPlainText, watch);
 }
 
 }  // namespace tavra::qev

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -44,7 +45,11 @@ Received receiveHead(int connection) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + kRequestDeadline;
     Received received;
-    while (received.bytes.find(kHeadEnd) == std::string::npos) {
+    std::size_t searchFrom = 0;
+    while (received.bytes.find(kHeadEnd, searchFrom) == std::string::npos) {
+        // The end of the head may begin in the bytes of an earlier read, but
+        // no earlier than its last three.
+        searchFrom = received.bytes.size() - std::min(received.bytes.size(), kHeadEnd.size() - 1);
         if (stopRequested() || Clock::now() > deadline) return received;
         pollfd entry{connection, POLLIN, 0};
         const int ready = ::poll(&entry, 1, kPollSliceMilliseconds);
@@ -89,23 +94,23 @@ FileContent readWhole(int file) {
 
 }  // namespace
 
-void serve(int connection, int folder, int port) {
+void serve(int connection, int folder, int port, StopWatch& watch) {
     setSendTimeout(connection);
     const Received received = receiveHead(connection);
-    if (received.status != 0) return replyEmpty(connection, received.status);
+    if (received.status != 0) return replyEmpty(connection, received.status, watch);
     if (!received.complete) return;
 
     const RequestHead head = checkRequest(received.bytes, port);
-    if (head.status != 0) return replyEmpty(connection, head.status);
+    if (head.status != 0) return replyEmpty(connection, head.status, watch);
     std::string path;
-    if (!decodePath(head.target, path)) return replyEmpty(connection, kBadRequest);
+    if (!decodePath(head.target, path)) return replyEmpty(connection, kBadRequest, watch);
     if (path.ends_with('/')) path += kIndexFile;
 
     const base::UniqueFd file(openFile(folder, path));
-    if (!file.valid()) return replyEmpty(connection, kNotFound);
+    if (!file.valid()) return replyEmpty(connection, kNotFound, watch);
     const FileContent content = readWhole(file.get());
-    if (content.status != kOk) return replyEmpty(connection, content.status);
-    reply(connection, kOk, content.bytes, head.headOnly, mime(path));
+    if (content.status != kOk) return replyEmpty(connection, content.status, watch);
+    reply(connection, kOk, content.bytes, head.headOnly, mime(path), watch);
 }
 
 }  // namespace tavra::qev

@@ -60,8 +60,17 @@ void LineExchange::send(int fd, std::string_view line, const Deadline& deadline)
 
 std::string LineExchange::takeLine(int fd, const Deadline& deadline) {
     std::size_t end;
-    while ((end = pending_.find('\n')) == std::string::npos) {
+    // Only bytes not yet searched are searched, so a long line read in small
+    // pieces costs time in proportion to its length.
+    while ((end = pending_.find('\n', start_ + scanned_)) == std::string::npos) {
+        scanned_ = pending_.size() - start_;
         waitFD(fd, POLLIN, deadline, profile_);
+        // Lines already taken are dropped before the buffer grows, once per
+        // line at most, since after that start_ stays 0 until the next take.
+        if (start_ > 0) {
+            pending_.erase(0, start_);
+            start_ = 0;
+        }
         char buffer[kReadChunk];
         const ssize_t result = read(fd, buffer, sizeof buffer);
         if (result == 0) throw std::runtime_error(errors::kHelperExited);
@@ -74,8 +83,9 @@ std::string LineExchange::takeLine(int fd, const Deadline& deadline) {
             throw std::runtime_error(profile_.pendingTooLarge);
         }
     }
-    std::string line = pending_.substr(0, end);
-    pending_.erase(0, end + 1);
+    std::string line = pending_.substr(start_, end - start_);
+    start_ = end + 1;
+    scanned_ = 0;
     return line;
 }
 

@@ -49,12 +49,21 @@ public:
     std::string takeLine(int fd, const Deadline& deadline);
 
     // Drops the bytes that were read and not yet taken.
-    void clear() { pending_.clear(); }
-    const std::string& pending() const { return pending_; }
+    void clear() {
+        pending_.clear();
+        start_ = 0;
+        scanned_ = 0;
+    }
+    // The bytes that were read and not yet taken.
+    std::string_view pending() const { return std::string_view(pending_).substr(start_); }
 
 private:
     ExchangeProfile profile_;
+    // Read bytes; those before start_ belong to lines already taken.
     std::string pending_;
+    std::size_t start_ = 0;
+    // Bytes after start_ known to hold no newline.
+    std::size_t scanned_ = 0;
 };
 
 }  // namespace tavra::plugins

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/spawn_settings.h"
@@ -40,12 +41,13 @@ bool gone(pid_t pid, pid_t waited) {
 }
 
 // Collects what the helper writes until a newline, 100 bytes, end of file or
-// three seconds.
+// three seconds. Each read is searched for the newline once, as it arrives.
 std::string readReadyLine(int fd) {
     std::string collected;
+    bool lineEnded = false;
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < kReadyWait &&
-           collected.size() < kReadyReadLimit && collected.find('\n') == std::string::npos) {
+           collected.size() < kReadyReadLimit && !lineEnded) {
         pollfd entry{fd, POLLIN, 0};
         const int ready = ::poll(&entry, 1, kPollSliceMilliseconds);
         if (ready < 0) {
@@ -56,7 +58,10 @@ std::string readReadyLine(int fd) {
         char buffer[kReadyReadLimit];
         const ssize_t count = read(fd, buffer, sizeof buffer);
         if (count == 0) break;
-        if (count > 0) collected.append(buffer, static_cast<std::size_t>(count));
+        if (count < 0) continue;
+        const std::string_view piece(buffer, static_cast<std::size_t>(count));
+        lineEnded = piece.find('\n') != std::string_view::npos;
+        collected.append(piece);
     }
     return collected;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "base/diagnostic_log.h"
+#include "base/write_all.h"
 
 namespace {
 constexpr size_t kReadChunk = 65536;
@@ -50,13 +51,6 @@ void LineChannel::writeLine(std::string_view text) {
     std::string line;
     line.reserve(text.size() + 1);
     line.append(text).push_back('\n');
-    size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(output_, line.data() + written, line.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        written += static_cast<size_t>(n);
-    }
+    // A failed write has no one to be reported to: the reader is gone.
+    tavra::base::writeAll(output_, line);
 }

@@ -4,10 +4,14 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "hoardbox_host.h"
@@ -122,6 +126,48 @@ TEST_F(HoardboxSaving, TemporaryFileThatCannotBeCreatedIsRetried) {
     secondChangeAt(61);
     EXPECT_EQ(saved(), storeOf({"a", "1"}));
     EXPECT_FALSE(host.hasFile("values.dat.tmp"));
+}
+
+// Something planted at the temporary file's name is replaced, never followed
+// or written through: files outside the folder stay as they were, and the
+// save still goes through.
+TEST_F(HoardboxSaving, NothingPlantedAtTheTemporaryNameIsWrittenThrough) {
+    const TemporaryFolder outside;
+    const fs::path victim = outside.path() / "victim.txt";
+    const fs::path missing = outside.path() / "missing.txt";
+    std::ofstream(victim) << "outside";
+    const fs::path planted = host.folder() / "values.dat.tmp";
+    const struct {
+        const char* kind;
+        std::function<void()> plant;
+    } cases[] = {
+        {"link to a file outside", [&] { fs::create_symlink(victim, planted); }},
+        {"link to a missing file outside", [&] { fs::create_symlink(missing, planted); }},
+        {"second name of a file outside", [&] { fs::create_hard_link(victim, planted); }},
+        {"named pipe", [&] { ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0); }},
+    };
+    std::vector<std::string> pairs;
+    int64_t seconds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string name = "n" + std::to_string(pairs.size());
+        write(name, c.kind);
+        pairs.insert(pairs.end(), {name, c.kind});
+        c.plant();
+        seconds += 60;
+        secondChangeAt(seconds);
+        EXPECT_EQ(saved(), storeOf(pairs));
+        EXPECT_EQ(fs::symlink_status(host.folder() / "values.dat").type(), fs::file_type::regular);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(planted)));
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+        EXPECT_FALSE(fs::exists(missing));
+    }
+    // The store reads back whole.
+    ASSERT_EQ(host.load(), 1);
+    EXPECT_EQ(host.event("OnHoardboxRead", references(0, {"g", "__SYSTEM_ALL_DATA__"})),
+              hoardboxAnswer(200, Headers{{"Event", "OnHoardboxRead"}, {"Target", "ghost"}} +
+                                      references(0, {"g"}) + references(1, pairs)));
 }
 
 TEST_F(HoardboxSaving, ClockSetBackDoesNotStopSaving) {

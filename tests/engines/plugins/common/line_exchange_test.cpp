@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
+
+#include "base/no_sigpipe_write.h"
+#include "base/unique_fd.h"
 
 #include "exchange_fixture.h"
 #include "support/process_state.h"
@@ -139,6 +149,67 @@ TEST_F(LineExchangeTest, WritingToAChildThatHasGoneFailsWithoutASignal) {
     sigset_t pending;
     sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+// A pipe whose write end a thread of its own fills with `bytes` in pieces of
+// 4 KiB, the size the exchange reads, and then closes. A reader that stops
+// early ends the writing with a broken pipe, never with the signal.
+class PiecewiseWriter {
+public:
+    explicit PiecewiseWriter(std::string bytes) : bytes_(std::move(bytes)) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        readEnd_.reset(ends[0]);
+        writeEnd_.reset(ends[1]);
+        thread_ = std::thread([this] {
+            constexpr std::size_t kPiece = 4096;
+            for (std::string_view rest = bytes_; !rest.empty();) {
+                const ssize_t written = tavra::base::writeWithoutSigpipe(
+                    writeEnd_.get(), rest.data(), std::min(rest.size(), kPiece));
+                if (written <= 0) break;
+                rest.remove_prefix(static_cast<std::size_t>(written));
+            }
+            writeEnd_.reset();
+        });
+    }
+    ~PiecewiseWriter() {
+        readEnd_.reset();
+        thread_.join();
+    }
+
+    int readEnd() const { return readEnd_.get(); }
+
+    // Whatever is still in the pipe, up to its end.
+    std::string rest() const {
+        std::string all;
+        char buffer[65536];
+        for (ssize_t count; (count = read(readEnd_.get(), buffer, sizeof buffer)) > 0;)
+            all.append(buffer, static_cast<std::size_t>(count));
+        return all;
+    }
+
+private:
+    std::string bytes_;
+    tavra::base::UniqueFd readEnd_;
+    tavra::base::UniqueFd writeEnd_;
+    std::thread thread_;
+};
+
+TEST(LineExchangeReader, ALongLineReadInPiecesComesWholeAndWhatFollowsIsKept) {
+    // Lengths around the size of one read, and lines of many reads.
+    const std::size_t lengths[] = {0, 1, 4095, 4096, 4097, 3 * 4096, (1 << 20) + 5, 20 << 20};
+    for (const std::size_t length : lengths) {
+        SCOPED_TRACE(length);
+        std::string line(length, 'l');
+        for (std::size_t i = 0; i < length; i += 4093) line[i] = static_cast<char>('a' + i % 26);
+        const PiecewiseWriter writer(line + "\nsecond\npartial");
+        LineExchange exchange(kPlainProfile);
+        const Deadline deadline = Deadline::after(std::chrono::seconds(30));
+        EXPECT_TRUE(exchange.takeLine(writer.readEnd(), deadline) == line);
+        EXPECT_EQ(exchange.takeLine(writer.readEnd(), deadline), "second");
+        // What was read past the second line stays for the next exchange.
+        EXPECT_EQ(std::string(exchange.pending()) + writer.rest(), "partial");
+    }
 }
 
 TEST_F(LineExchangeTest, NoTimeLeftIsATimeoutBeforeAnythingIsWritten) {
