@@ -80,7 +80,7 @@ Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
 }  // namespace
 
 Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
-    const auto it = std::as_const(builtins).find(name);
+    const auto it = builtins.find(name);
     if (it == builtins.end()) return Value();
     return it->second(args);
 }

@@ -17,93 +17,56 @@ inline uint64_t& tableGeneration() {
     return generation;
 }
 
-// A map whose every access that could change it (any non-const access)
-// advances tableGeneration(). Reads through a const reference count nothing.
+// A map that advances tableGeneration() whenever it changes. It is a
+// wrapper, not a std::map, so that no access can change it unseen, and no
+// read counts as a change: every read is const, whether or not the map
+// itself is, and the only ways in for writing are the three below.
 template <class Key, class T>
-class GenerationMap : public std::map<Key, T> {
-    using Base = std::map<Key, T>;
+class GenerationMap {
+    using Map = std::map<Key, T>;
 
 public:
-    using Base::Base;
-    GenerationMap() = default;
-    GenerationMap(const GenerationMap&) = default;
-    GenerationMap(GenerationMap&&) = default;
-    GenerationMap& operator=(const GenerationMap& other) {
-        changed();
-        Base::operator=(other);
-        return *this;
-    }
-    GenerationMap& operator=(GenerationMap&& other) {
-        changed();
-        Base::operator=(std::move(other));
-        return *this;
-    }
+    using const_iterator = typename Map::const_iterator;
 
+    GenerationMap() = default;
+    GenerationMap(const GenerationMap&) = delete;
+    GenerationMap& operator=(const GenerationMap&) = delete;
+
+    // Reads.
+    const_iterator find(const Key& k) const { return map_.find(k); }
+    const T& at(const Key& k) const { return map_.at(k); }
+    size_t count(const Key& k) const { return map_.count(k); }
+    const_iterator begin() const noexcept { return map_.begin(); }
+    const_iterator end() const noexcept { return map_.end(); }
+    size_t size() const noexcept { return map_.size(); }
+    bool empty() const noexcept { return map_.empty(); }
+
+    // Changes. The entry, made when it is missing, for the caller to assign
+    // or change.
     T& operator[](const Key& k) {
         changed();
-        return Base::operator[](k);
+        return map_[k];
     }
-    T& operator[](Key&& k) {
+    // The entry for the caller to change, or null (and nothing changed) when
+    // there is none. The change is made at once, before anything that could
+    // resolve a call runs.
+    T* edit(const Key& k) {
+        const auto it = map_.find(k);
+        if (it == map_.end()) return nullptr;
         changed();
-        return Base::operator[](std::move(k));
+        return &it->second;
     }
-    T& at(const Key& k) {
-        changed();
-        return Base::at(k);
-    }
-    const T& at(const Key& k) const { return Base::at(k); }
-    typename Base::iterator find(const Key& k) {
-        changed();
-        return Base::find(k);
-    }
-    typename Base::const_iterator find(const Key& k) const { return Base::find(k); }
-    typename Base::iterator begin() noexcept {
-        changed();
-        return Base::begin();
-    }
-    typename Base::const_iterator begin() const noexcept { return Base::begin(); }
-    typename Base::iterator lower_bound(const Key& k) {
-        changed();
-        return Base::lower_bound(k);
-    }
-    typename Base::const_iterator lower_bound(const Key& k) const { return Base::lower_bound(k); }
-    typename Base::iterator upper_bound(const Key& k) {
-        changed();
-        return Base::upper_bound(k);
-    }
-    typename Base::const_iterator upper_bound(const Key& k) const { return Base::upper_bound(k); }
-    template <class... A>
-    auto erase(A&&... a) {
-        changed();
-        return Base::erase(std::forward<A>(a)...);
-    }
-    template <class... A>
-    auto insert(A&&... a) {
-        changed();
-        return Base::insert(std::forward<A>(a)...);
-    }
-    template <class... A>
-    auto emplace(A&&... a) {
-        changed();
-        return Base::emplace(std::forward<A>(a)...);
-    }
-    template <class... A>
-    auto try_emplace(A&&... a) {
-        changed();
-        return Base::try_emplace(std::forward<A>(a)...);
-    }
-    template <class... A>
-    auto insert_or_assign(A&&... a) {
-        changed();
-        return Base::insert_or_assign(std::forward<A>(a)...);
-    }
-    void clear() noexcept {
-        changed();
-        Base::clear();
+    // The number of entries removed (0 or 1).
+    size_t erase(const Key& k) {
+        const size_t removed = map_.erase(k);
+        if (removed != 0) changed();
+        return removed;
     }
 
 private:
     static void changed() { ++tableGeneration(); }
+
+    Map map_;
 };
 
 // Serial numbers of variable tables (globals and local frames), unique in the

@@ -91,7 +91,7 @@ protected:
         load(text);
         remember();
     }
-    void remember() { trees_.push_back(std::as_const(vm.functions).at("f").front().node); }
+    void remember() { trees_.push_back(vm.functions.at("f").front().node); }
     int64_t live() const {
         return std::count_if(trees_.begin(), trees_.end(),
                              [](const auto& tree) { return !tree.expired(); });
@@ -170,7 +170,7 @@ TEST(CallSiteRecursion, ASelfCallingFunctionIsReleasedWithItsInterpreter) {
         VM vm;
         loadDictionary(vm, "f { if _argv[0] > 0 { f(_argv[0] - 1) } else { \"done\" } }", "dic/f.dic");
         EXPECT_EQ(vm.execute("f", {Value(3)}).asString(), "done");
-        tree = std::as_const(vm.functions).at("f").front().node;
+        tree = vm.functions.at("f").front().node;
     }
     EXPECT_TRUE(tree.expired());
 }
