@@ -180,8 +180,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     // A call site keeps what its name resolved to until a function or
-    // built-in table changes anywhere. The target is used only until the
-    // declarations are taken below: running anything may drop it. Resolving
+    // built-in table changes anywhere. Until a user function's call is
+    // counted below, running anything may drop the target. Resolving
     // writes nothing, so the lines keep their order.
     const AST::CallTarget* target = nullptr;
     if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
