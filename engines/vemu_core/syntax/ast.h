@@ -3,7 +3,8 @@
 // Besides the texts the parser read, nodes carry what those texts mean,
 // worked out once when the node is made (an operator's code, a call's kind,
 // a number literal's value), and a few caches the interpreter fills on first
-// use (a call's resolved target, a variable's storage place).
+// use (a call's resolved target, a variable's storage place); the page at the
+// top of vm/tracked_maps.h says what invalidates each.
 //
 // A dictionary's trees are most of what a loaded engine holds, so nodes are
 // kept small: no virtual table (shared pointers made by make_shared destroy

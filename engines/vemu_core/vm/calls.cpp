@@ -80,7 +80,7 @@ Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
 }  // namespace
 
 Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
-    const auto it = std::as_const(builtins).find(name);
+    const auto it = builtins.find(name);
     if (it == builtins.end()) return Value();
     return it->second(args);
 }
@@ -97,6 +97,10 @@ struct AST::CallTarget {
     std::string lookingLines[2];  // "... [depth=D] Looking for function: NAME", D = 1, 2
     std::string foundLine;        // "... Found user function: NAME (N decl(s)), executing..."
     std::string completePrefix;   // "... Function execution complete: NAME (took "
+    // User-function calls of this resolution now running; once the tables
+    // change it is `retired`, and is freed when the last of them ends.
+    mutable uint32_t runningCalls = 0;
+    mutable bool retired = false;
 };
 
 std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
@@ -129,9 +133,13 @@ std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) 
 const AST::CallTarget& VM::resolvedCall(const std::string& name) {
     if (resolvedGeneration_ != tableGeneration()) {
         // Calls in progress may still run declarations of the old
-        // resolutions; those are kept until the outermost call ends.
-        for (auto& [resolvedName, target] : resolvedCalls_)
+        // resolutions; those wait until their last call ends. The others
+        // (and the declarations only they held) go now.
+        for (auto& [resolvedName, target] : resolvedCalls_) {
+            if (target->runningCalls == 0) continue;
+            target->retired = true;
             retiredCalls_.push_back(std::move(target));
+        }
         resolvedCalls_.clear();
         resolvedGeneration_ = tableGeneration();
     }
@@ -152,12 +160,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
     RecursionDepthGuard depthGuard(callDepth);
     // The time limit of a run counts from its outermost call, whatever that
-    // call is: a built-in called directly by the host is measured too. No
-    // call is in progress, so no retired resolution is in use any more.
-    if (callDepth == 1) {
-        startRunClock(clock());
-        retiredCalls_.clear();
-    }
+    // call is: a built-in called directly by the host is measured too.
+    if (callDepth == 1) startRunClock(clock());
 
     std::vector<ReferenceArgument> referenceArgs;
     if (!pendingReferenceArgs.empty()) {
@@ -176,8 +180,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     // A call site keeps what its name resolved to until a function or
-    // built-in table changes anywhere. The target is used only until the
-    // declarations are taken below: running anything may drop it. Resolving
+    // built-in table changes anywhere. Until a user function's call is
+    // counted below, running anything may drop the target. Resolving
     // writes nothing, so the lines keep their order.
     const AST::CallTarget* target = nullptr;
     if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
@@ -221,8 +225,12 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
     // The table may change while the call runs (DICUNLOAD, FUNCDECL_ERASE,
     // ...) and the call site be resolved anew; the target then waits in
-    // retiredCalls_ until the outermost call ends, so these declarations
-    // live as long as this call.
+    // retiredCalls_ until its last running call ends, so these declarations
+    // (and the closing line's prefix) live as long as this call.
+    ++target->runningCalls;
+    ScopeExit endRunning([this, target] {
+        if (--target->runningCalls == 0 && target->retired) releaseRetiredCall(target);
+    });
     const std::vector<FunctionDecl>& selected = *target->enabled;
 
     FunctionDepthGuard functionDepthGuard(functionDepth);
@@ -331,6 +339,13 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         appendQuotedResult(line, result);
     }
     return result;
+}
+
+void VM::releaseRetiredCall(const AST::CallTarget* target) {
+    const auto it = std::find_if(retiredCalls_.begin(), retiredCalls_.end(),
+                                 [target](const auto& held) { return held.get() == target; });
+    std::swap(*it, retiredCalls_.back());
+    retiredCalls_.pop_back();
 }
 
 void VM::handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first) {

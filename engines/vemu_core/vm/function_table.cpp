@@ -47,15 +47,16 @@ void VM::registerFunction(const std::string& name, std::shared_ptr<AST::Function
 
 void VM::unloadSource(int32_t id) {
     if (id < 1) return;
-    for (auto it = functions.begin(); it != functions.end();) {
-        std::vector<FunctionDecl>& list = it->second;
-        const size_t before = list.size();
-        std::erase_if(list, [id](const FunctionDecl& d) { return d.sourceId == id; });
-        if (list.empty() && before != 0) {
-            it = functions.erase(it);
-        } else {
-            ++it;
-        }
+    const auto fromSource = [id](const FunctionDecl& d) { return d.sourceId == id; };
+    // Only the names the source declared change.
+    std::vector<std::string> declared;
+    for (const auto& [name, list] : functions) {
+        if (std::any_of(list.begin(), list.end(), fromSource)) declared.push_back(name);
+    }
+    for (const std::string& name : declared) {
+        std::vector<FunctionDecl>& list = *functions.edit(name);
+        std::erase_if(list, fromSource);
+        if (list.empty()) functions.erase(name);
     }
     sourcePaths.erase(id);
 }
@@ -77,14 +78,11 @@ bool VM::hasFunction(const std::string& name) const {
 }
 
 bool VM::undefFunction(const std::string& name) {
-    const auto it = functions.find(name);
-    if (it == functions.end()) return false;
-    bool wasEnabled = false;
-    for (FunctionDecl& d : it->second) {
-        wasEnabled = wasEnabled || d.enabled;
+    // Disabling what is already disabled changes nothing.
+    if (!hasFunction(name)) return false;
+    for (FunctionDecl& d : *functions.edit(name))
         d.enabled = false;
-    }
-    return wasEnabled;
+    return true;
 }
 
 bool VM::funcDeclRead(const std::string& name, std::string& options) const {
@@ -98,7 +96,7 @@ bool VM::funcDeclRead(const std::string& name, std::string& options) const {
 bool VM::funcDeclWrite(const std::string& name, const std::string& options) {
     const auto it = functions.find(name);
     if (it == functions.end() || it->second.empty()) return false;
-    FunctionDecl& first = it->second.front();
+    FunctionDecl& first = functions.edit(name)->front();
     if (first.node) first.node->options = options;
     first.nonoverload = hasOptionWord(options, "nonoverload");
     first.when = hasOptionWord(options, "when");

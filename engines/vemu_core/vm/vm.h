@@ -375,7 +375,9 @@ private:
     // evaluating a call allocates none.
     std::vector<std::vector<Value>> spareArgumentLists_;
     uint64_t resolvedGeneration_ = 0;
-    // Resolutions replaced while calls were in progress.
+    // Resolutions replaced while calls of them were running, each kept until
+    // the last of those calls ends (and then released by it).
     std::vector<std::shared_ptr<const AST::CallTarget>> retiredCalls_;
+    void releaseRetiredCall(const AST::CallTarget* target);
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };

@@ -3,6 +3,7 @@
 // a call in progress must keep the declarations it started with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,6 +74,94 @@ TEST_F(CallSiteTest, ATableChangedDuringACallTakesEffectForLaterCalls) {
     EXPECT_EQ(call("caller").asString(), "<replaced>");
 }
 
+// A function replaced while calls of it run: REDEFINE(text) registers the
+// text's functions as a dictionary loaded at run time does, and LIVE()
+// counts the trees of f (the first one and each registered since) that
+// still exist.
+class ReplacedWhileRunningTest : public VmTest {
+protected:
+    void SetUp() override {
+        vm.builtins["REDEFINE"] = [this](const std::vector<Value>& args) {
+            load(args.at(0).asString(), "__runtime__");
+            remember();
+            return Value();
+        };
+        vm.builtins["LIVE"] = [this](const std::vector<Value>&) { return Value(live()); };
+    }
+    void loadF(const std::string& text) {
+        load(text);
+        remember();
+    }
+    void remember() { trees_.push_back(vm.functions.at("f").front().node); }
+    int64_t live() const {
+        return std::count_if(trees_.begin(), trees_.end(),
+                             [](const auto& tree) { return !tree.expired(); });
+    }
+
+private:
+    std::vector<std::weak_ptr<AST::FunctionNode>> trees_;
+};
+
+TEST_F(ReplacedWhileRunningTest, AFunctionThatReplacesItselfRunsItsOldBodyToTheEnd) {
+    // The call of f after the replacement runs the new body and makes the
+    // call site resolve anew; the old body, still running, must stay.
+    loadF(R"dic(f {
+        _before = "old"
+        REDEFINE('f : nonoverload { "new(" + _argv[0] + ")" }')
+        _inner = f("inner")
+        _live = LIVE()
+        for _i = 0; _i < 3; _i++ { _before += "." }
+        _before + " " + _inner + " " + _live
+    })dic");
+    EXPECT_EQ(call("f").asString(), "old... new(inner) 2");
+    EXPECT_EQ(live(), 1);  // the old tree went when its call ended
+    EXPECT_EQ(call("f", {Value("x")}).asString(), "new(x)");
+}
+
+TEST_F(ReplacedWhileRunningTest, AFunctionReplacedFromANestedCallFinishes) {
+    loadF(R"dic(f { "f:" + g() + ":" + h() + ":" + LIVE() + ":end" }
+        g {
+            REDEFINE('f : nonoverload { "new f" }')
+            "g"
+        }
+        h { "h" }
+    )dic");
+    EXPECT_EQ(call("f").asString(), "f:g:h:2:end");
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(call("f").asString(), "new f");
+}
+
+TEST_F(ReplacedWhileRunningTest, AReplacementThatNoCallRunsAnyMoreIsFreedAtOnce) {
+    // f is replaced twice in one call: the second body, which ran and
+    // returned in between, is gone before f's first body ends.
+    loadF(R"dic(f : nonoverload {
+        REDEFINE('f : nonoverload { "second" }')
+        _x = f()
+        _a = LIVE()
+        REDEFINE('f : nonoverload { "third" }')
+        _y = f()
+        _b = LIVE()
+        "first " + _x + " " + _y + " " + _a + _b
+    })dic");
+    EXPECT_EQ(call("f").asString(), "first second third 22");
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(call("f").asString(), "third");
+}
+
+TEST_F(ReplacedWhileRunningTest, ABodyRunningAtSeveralDepthsStaysUntilTheOutermostEnds) {
+    // The first body hands f to a recursive second one; at the bottom the
+    // second is replaced in turn (REDEFINE runs as LIVE's argument) while
+    // it still runs at three depths, each of which goes on with it.
+    loadF(R"dic(f : nonoverload {
+        next = 'f : nonoverload { "third" }'
+        REDEFINE('f : nonoverload { if _argv[0] > 0 { "[" + f(_argv[0] - 1) + _argv[0] + "]" } else { "." + LIVE(REDEFINE(next)) } }')
+        "<" + f(2) + ">"
+    })dic");
+    EXPECT_EQ(call("f").asString(), "<[[.31]2]>");
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(call("f").asString(), "third");
+}
+
 TEST(CallSiteRecursion, ASelfCallingFunctionIsReleasedWithItsInterpreter) {
     // The call node inside f resolves to f itself; the cache must not keep
     // f's tree alive after the interpreter is gone (the sanitizer build
@@ -82,7 +171,7 @@ TEST(CallSiteRecursion, ASelfCallingFunctionIsReleasedWithItsInterpreter) {
         VM vm{&registerAllBuiltins};
         loadDictionary(vm, "f { if _argv[0] > 0 { f(_argv[0] - 1) } else { \"done\" } }", "dic/f.dic");
         EXPECT_EQ(vm.execute("f", {Value(3)}).asString(), "done");
-        tree = std::as_const(vm.functions).at("f").front().node;
+        tree = vm.functions.at("f").front().node;
     }
     EXPECT_TRUE(tree.expired());
 }
