@@ -56,7 +56,7 @@ TEST(GenerationMap, ReadsLeaveTheGenerationAndChangesAdvanceIt) {
 }
 
 TEST(GenerationMap, TheInterpretersReadsKeepItsCallSitesAndItsChangesRenewThem) {
-    VM vm;
+    VM vm{&registerAllBuiltins};
     loadDictionary(vm, "f { 1 }\ng : nonoverload { 2 }\nh { 3 }", "dic/a.dic");
     const int32_t unused = vm.beginSource("dic/empty.dic");
     std::string options;
