@@ -83,4 +83,13 @@ json parseBoundedJson(std::string_view text, JsonReadRules rules) {
     return root;
 }
 
+json parseBoundedJsonOrDiscarded(std::string_view text, JsonReadRules rules) {
+    try {
+        return parseBoundedJson(text, rules);
+    } catch (const json::exception&) {
+    } catch (const JsonNestingError&) {
+    }
+    return json(json::value_t::discarded);
+}
+
 }  // namespace tavra::base

@@ -59,6 +59,11 @@ struct JsonReadRules {
 // invalid character like any other, not the end of the text.
 nlohmann::json parseBoundedJson(std::string_view text, JsonReadRules rules = {});
 
+// As parseBoundedJson, but a text that is no JSON value or nests too deep
+// gives a discarded value (is_discarded()) instead of an exception, as the
+// library's own parse does when asked not to throw.
+nlohmann::json parseBoundedJsonOrDiscarded(std::string_view text, JsonReadRules rules = {});
+
 namespace bounded_json_detail {
 
 // Hands the bytes of the text to the library's lexer. The lexer takes a zero
