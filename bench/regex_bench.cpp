@@ -94,8 +94,14 @@ void BM_ReplaceThousands(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_GrepLookahead)->RangeMultiplier(2)->Range(1 << 13, 1 << 17)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceThousands)->RangeMultiplier(2)->Range(1 << 13, 1 << 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepLookahead)
+    ->RangeMultiplier(2)
+    ->Range(1 << 13, 1 << 17)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceThousands)
+    ->RangeMultiplier(2)
+    ->Range(1 << 13, 1 << 16)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceNumbers)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReplaceSeparators)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity(benchmark::oN);
 BENCHMARK(BM_SplitSentences)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity(benchmark::oN);

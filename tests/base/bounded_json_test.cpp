@@ -147,7 +147,8 @@ TEST(BoundedJson, AReaderMayBoundContainersAndContentMoreTightly) {
     const JsonReadRules tight{.maxNesting = 3, .maxContentNesting = 2};
     EXPECT_EQ(parseBoundedJson("[[[]]]", tight), json::parse("[[[]]]"));
     EXPECT_EQ(parseBoundedJson("[{\"k\":[]}]", tight), json::parse("[{\"k\":[]}]"));
-    for (const char* deep : {"[[[[]]]]", "[[[1]]]", "[[{\"k\":1}]]", "[[{}], [[\"x\"]]]", "[{\"k\":[1]}]"})
+    for (const char* deep :
+         {"[[[[]]]]", "[[[1]]]", "[[{\"k\":1}]]", "[[{}], [[\"x\"]]]", "[{\"k\":[1]}]"})
         EXPECT_THROW(parseBoundedJson(deep, tight), JsonNestingError) << deep;
     // Discarding concerns containers only.
     const JsonReadRules discard{.discardTooDeep = true, .maxNesting = 3, .maxContentNesting = 2};

@@ -73,7 +73,8 @@ std::vector<size_t> sortOrder(const std::vector<Value>& elements, const SortOpti
     switch (options.key) {
         case SortOptions::Key::Integer:
             return orderByKeys<int64_t>(
-                elements, down, [](const Value& v) { return v.asInt64(); }, plainLess<int64_t>, mayContinue);
+                elements, down, [](const Value& v) { return v.asInt64(); }, plainLess<int64_t>,
+                mayContinue);
         case SortOptions::Key::Real:
             return orderByKeys<double>(
                 elements, down, [](const Value& v) { return v.asReal(); }, realLess, mayContinue);
@@ -83,8 +84,8 @@ std::vector<size_t> sortOrder(const std::vector<Value>& elements, const SortOpti
                 plainLess<size_t>, mayContinue);
         case SortOptions::Key::Text:
             return orderByKeys<std::string>(
-                elements, down, [](const Value& v) { return v.asString(); },
-                plainLess<std::string>, mayContinue);
+                elements, down, [](const Value& v) { return v.asString(); }, plainLess<std::string>,
+                mayContinue);
         case SortOptions::Key::CaseFoldedText:
             break;
     }

@@ -111,7 +111,8 @@ std::vector<std::string> listFiles(std::string_view ghostRoot, std::string_view 
     }
     std::error_code ec;
     fs::directory_iterator it(*physical, ec);
-    for (bool first = true; !ec && it != fs::directory_iterator(); it.increment(ec), first = false) {
+    for (bool first = true; !ec && it != fs::directory_iterator();
+         it.increment(ec), first = false) {
         if (!first && mayContinue && !mayContinue()) break;
         const std::string name = it->path().filename().string();
         if (name.find(filter) != std::string::npos && isListedFile(ghostRoot, it->path()))

@@ -298,8 +298,8 @@ TEST_F(OrlekHelperTest, LinesThatAreNoKnownCommandAreRefusedAndAnEmptyLineEndsTh
 // refused like any other line that is no object.
 TEST_F(OrlekHelperTest, DeepNestingInACommandLineIsReadOverWithoutBeingBuilt) {
     const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
-    const HelperRun result =
-        run(deep + "\n{\"cmd\":\"stop\",\"x\":" + deep + "}\n{\"x\":" + deep + ",\"cmd\":\"unload\"}\n");
+    const HelperRun result = run(deep + "\n{\"cmd\":\"stop\",\"x\":" + deep + "}\n{\"x\":" + deep +
+                                 ",\"cmd\":\"unload\"}\n");
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.output, kRefused + kRefused + kOk);
 }

@@ -63,7 +63,8 @@ TEST_F(LoopTimeLimit, RegexSearchesStopWithoutAnEngineError) {
     EXPECT_EQ(countContaining(log, "regex error"), 0u);
 
     const Value digits(std::string(size_t{1} << 15, '7'));
-    const Value grouped = run("RE_REPLACE", {digits, Value("(\\d)(?=(\\d{3})+$)"), Value("$1,")}, log);
+    const Value grouped =
+        run("RE_REPLACE", {digits, Value("(\\d)(?=(\\d{3})+$)"), Value("$1,")}, log);
     EXPECT_EQ(countLines(log, kTimeout), 1u);
     EXPECT_EQ(countContaining(log, "regex error"), 0u);
     EXPECT_LT(grouped.asString().size(), digits.asString().size() + 1000);

@@ -135,8 +135,9 @@ TEST_F(RegexFailuresE2E, TheSearchesOfOneCallShareOneBudget) {
                   EngineSession::valueReply("1|65536"))
             << pattern;
     }
-    EXPECT_EQ(regexTraces(), "[VM] RE_REPLACE regex error: match limit exceeded\n"
-                             "[VM] RE_REPLACE regex error: match limit exceeded\n");
+    EXPECT_EQ(regexTraces(),
+              "[VM] RE_REPLACE regex error: match limit exceeded\n"
+              "[VM] RE_REPLACE regex error: match limit exceeded\n");
 }
 
 // Long subjects within the limits are matched whole.

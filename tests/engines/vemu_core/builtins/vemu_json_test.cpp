@@ -98,8 +98,10 @@ TEST(VemuJsonDecode, IntegersWithoutFractionBeyond64BitsAreRealsOnBothSides) {
             EXPECT_EQ(v.asReal(), c.real) << c.text;
         }
     }
-    EXPECT_EQ(VemuJson::parse("-9223372036854775808").asInt64(), std::numeric_limits<int64_t>::min());
-    EXPECT_EQ(VemuJson::parse("9223372036854775807").asInt64(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(VemuJson::parse("-9223372036854775808").asInt64(),
+              std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(VemuJson::parse("9223372036854775807").asInt64(),
+              std::numeric_limits<int64_t>::max());
     // The same values with a fraction or an exponent follow the table of
     // integral numbers.
     EXPECT_EQ(VemuJson::parse("-9223372036854775808.0").getType(), ValueType::INT);
@@ -108,7 +110,8 @@ TEST(VemuJsonDecode, IntegersWithoutFractionBeyond64BitsAreRealsOnBothSides) {
 }
 
 TEST(VemuJsonDecode, ARepeatedKeyKeepsTheLastValue) {
-    EXPECT_EQ(compact(VemuJson::parse(R"({"a":1,"b":[2],"a":{"c":3}})")), R"({"a":{"c":3},"b":[2]})");
+    EXPECT_EQ(compact(VemuJson::parse(R"({"a":1,"b":[2],"a":{"c":3}})")),
+              R"({"a":{"c":3},"b":[2]})");
 }
 
 // 2^20 empty objects: every one comes back, in an array of that size.

@@ -23,7 +23,8 @@ namespace {
 using namespace tavra::zuril;
 
 std::string pollFrom(std::string_view bytes) {
-    const nlohmann::json reply = tavra::base::parseBoundedJsonOrDiscarded(bytes, {.discardTooDeep = true});
+    const nlohmann::json reply =
+        tavra::base::parseBoundedJsonOrDiscarded(bytes, {.discardTooDeep = true});
     if (!reply.is_object()) return error(kBridgeUnavailable);
     PlayMemory memory;
     const std::optional<std::u32string> templateText = decodeTemplateBytes(bytes);
