@@ -14,6 +14,9 @@ namespace {
 // Thrown out of a comparison to give up the sort.
 struct SortGivenUp {};
 
+// Comparisons between two questions whether the sort may go on.
+constexpr size_t kComparisonsPerQuestion = 256;
+
 template <typename Key, typename KeyOf, typename Less>
 std::vector<size_t> orderByKeys(const std::vector<Value>& elements, bool descending, KeyOf keyOf,
                                 Less less, const std::function<bool()>& mayContinue) {
@@ -23,12 +26,25 @@ std::vector<size_t> orderByKeys(const std::vector<Value>& elements, bool descend
         keys.push_back(keyOf(v));
     std::vector<size_t> order(elements.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    const auto before = [&](size_t a, size_t b) {
-        if (mayContinue && !mayContinue()) throw SortGivenUp{};
-        return descending ? less(keys[b], keys[a]) : less(keys[a], keys[b]);
+    // Asking costs more than comparing two keys, so it is done only now and
+    // then.
+    size_t comparisons = 0;
+    const auto ask = [&] {
+        if (++comparisons % kComparisonsPerQuestion == 0 && mayContinue && !mayContinue())
+            throw SortGivenUp{};
     };
     try {
-        std::stable_sort(order.begin(), order.end(), before);
+        if (descending) {
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                ask();
+                return less(keys[b], keys[a]);
+            });
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                ask();
+                return less(keys[a], keys[b]);
+            });
+        }
     } catch (const SortGivenUp&) {
         // The sort may have left the positions in any state.
         std::iota(order.begin(), order.end(), size_t{0});

@@ -88,14 +88,14 @@ TEST_F(LoopTimeLimit, SplitKeepsTheRestAsItsLastField) {
 
 TEST_F(LoopTimeLimit, ASortGivenUpKeepsTheInputOrder) {
     Value::Array falling;
-    for (int64_t i = 100000; i > 0; --i)
+    for (int64_t i = 300000; i > 0; --i)
         falling.emplace_back(i);
     std::string log;
     const Value kept = run("ASORT", {Value("int"), Value(falling)}, log);
     EXPECT_EQ(countLines(log, kTimeout), 1u);
     ASSERT_EQ(kept.arraySize(), falling.size());
-    EXPECT_EQ(kept.arrayGet(0).asInt64(), 100000);
-    EXPECT_EQ(kept.arrayGet(99999).asInt64(), 1);
+    EXPECT_EQ(kept.arrayGet(0).asInt64(), 300000);
+    EXPECT_EQ(kept.arrayGet(299999).asInt64(), 1);
 
     jumps = false;
     const Value sorted = run("ASORT", {Value("int"), Value(falling)}, log);
