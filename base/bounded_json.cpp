@@ -1,3 +1,5 @@
+// The tree builder behind parseBoundedJson: the library's tree, made from
+// the events of the bounded reader.
 #include "base/bounded_json.h"
 
 #include <string>
@@ -10,51 +12,11 @@ namespace tavra::base {
 
 namespace {
 
-// Hands the bytes of the text to the library's lexer. The lexer takes a zero
-// byte outside a string for the end of the input (a convenience for C
-// strings), which would accept anything after it; such a byte is handed on
-// as a value that is no character, so the lexer reports it as an invalid
-// literal. Inside a string a zero byte is passed as it is, and the lexer
-// refuses it as an unescaped control character.
-class ZeroByteAwareInput {
+// Builds the tree with an explicit stack of open containers, so that no
+// step recurses; the nesting is bounded before an event arrives here.
+class TreeBuilder {
 public:
-    using char_type = char;
-
-    explicit ZeroByteAwareInput(std::string_view text) : text_(text) {}
-
-    std::char_traits<char>::int_type get_character() {
-        if (position_ == text_.size()) return std::char_traits<char>::eof();
-        const char c = text_[position_++];
-        if (inString_) {
-            if (escaped_) {
-                escaped_ = false;
-            } else if (c == '\\') {
-                escaped_ = true;
-            } else if (c == '"') {
-                inString_ = false;
-            }
-        } else if (c == '"') {
-            inString_ = true;
-        } else if (c == '\0') {
-            return kNotACharacter;
-        }
-        return std::char_traits<char>::to_int_type(c);
-    }
-
-private:
-    static constexpr std::char_traits<char>::int_type kNotACharacter = 0x100;
-
-    std::string_view text_;
-    std::size_t position_ = 0;
-    bool inString_ = false;
-    bool escaped_ = false;
-};
-
-// Builds the tree from the parser's events with an explicit stack of open
-// containers, so that no step recurses, and keeps the nesting bounded.
-class BoundedTreeBuilder {
-public:
-    BoundedTreeBuilder(json& root, const JsonReadRules& rules) : root_(root), rules_(rules) {}
+    explicit TreeBuilder(json& root) : root_(root) {}
 
     bool null() { return leaf(nullptr); }
     bool boolean(bool value) { return leaf(value); }
@@ -70,22 +32,16 @@ public:
     bool end_array() { return close(); }
 
     bool key(std::string& name) {
-        if (skipped_ == 0) member_ = &(*open_.back())[name];
+        member_ = &(*open_.back())[name];
         return true;
     }
 
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& error) {
-        throw error;
-    }
+    void discarded() { place(json(json::value_t::discarded)); }
 
 private:
     json& root_;
-    const JsonReadRules& rules_;
     std::vector<json*> open_;
     json* member_ = nullptr;
-    // Containers open inside a discarded one; nothing is built meanwhile.
-    std::size_t skipped_ = 0;
 
     json* place(json value) {
         if (open_.empty()) {
@@ -103,31 +59,17 @@ private:
 
     template <class Value>
     bool leaf(Value&& value) {
-        if (skipped_ == 0) place(json(std::forward<Value>(value)));
+        place(json(std::forward<Value>(value)));
         return true;
     }
 
     bool open(json::value_t type) {
-        if (skipped_ > 0) {
-            ++skipped_;
-            return true;
-        }
-        if (open_.size() >= kMaxJsonNesting) {
-            if (!rules_.discardTooDeep) throw JsonNestingError();
-            place(json(json::value_t::discarded));
-            skipped_ = 1;
-            return true;
-        }
         open_.push_back(place(json(type)));
         return true;
     }
 
     bool close() {
-        if (skipped_ > 0) {
-            --skipped_;
-        } else {
-            open_.pop_back();
-        }
+        open_.pop_back();
         return true;
     }
 };
@@ -136,10 +78,18 @@ private:
 
 json parseBoundedJson(std::string_view text, JsonReadRules rules) {
     json root;
-    BoundedTreeBuilder builder(root, rules);
-    nlohmann::detail::parser<json, ZeroByteAwareInput> parser{ZeroByteAwareInput(text)};
-    parser.sax_parse(&builder, !rules.allowTrailingText);
+    TreeBuilder builder(root);
+    readBoundedJson(text, builder, rules);
     return root;
+}
+
+json parseBoundedJsonOrDiscarded(std::string_view text, JsonReadRules rules) {
+    try {
+        return parseBoundedJson(text, rules);
+    } catch (const json::exception&) {
+    } catch (const JsonNestingError&) {
+    }
+    return json(json::value_t::discarded);
 }
 
 }  // namespace tavra::base

@@ -71,8 +71,38 @@ void BM_SplitWords(benchmark::State& state) {
     runBuiltin(state, "RE_SPLIT", {Value("[\\s,.]+")});
 }
 
+// Searches that each scan to the end of the text: RE_GREP of "a(?=.*q)|a"
+// over a text of letters a, and the thousands-separator idiom over a text
+// of digits. Both cost time quadratic in the text until the step budget of
+// the call ends them with an engine error.
+void BM_GrepLookahead(benchmark::State& state) {
+    VM vm{&registerAllBuiltins};
+    const std::vector<Value> args{Value(std::string(static_cast<size_t>(state.range(0)), 'a')),
+                                  Value("a(?=.*q)|a")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vm.callBuiltin("RE_GREP", args));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ReplaceThousands(benchmark::State& state) {
+    VM vm{&registerAllBuiltins};
+    const std::vector<Value> args{Value(std::string(static_cast<size_t>(state.range(0)), '7')),
+                                  Value("(\\d)(?=(\\d{3})+$)"), Value("$1,")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vm.callBuiltin("RE_REPLACE", args));
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_GrepLookahead)
+    ->RangeMultiplier(2)
+    ->Range(1 << 13, 1 << 17)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceThousands)
+    ->RangeMultiplier(2)
+    ->Range(1 << 13, 1 << 16)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceNumbers)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReplaceSeparators)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity(benchmark::oN);
 BENCHMARK(BM_SplitSentences)->RangeMultiplier(4)->Range(16 << 10, 4 << 20)->Complexity(benchmark::oN);

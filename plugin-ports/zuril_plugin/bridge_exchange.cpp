@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/bounded_json.h"
 #include "base/unique_fd.h"
 #include "zuril_plugin/response.h"
 
@@ -94,7 +95,8 @@ nlohmann::json exchangeWithBridge(int port) {
     const base::UniqueFd socket = openSocket();
     connectTo(socket.get(), port, deadline);
     sendQuery(socket.get(), deadline);
-    nlohmann::json reply = nlohmann::json::parse(receiveLine(socket.get(), deadline), nullptr, false);
+    nlohmann::json reply = base::parseBoundedJsonOrDiscarded(receiveLine(socket.get(), deadline),
+                                                             {.discardTooDeep = true});
     if (!reply.is_object()) unavailable();
     return reply;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "base/bounded_json.h"
 #include "zuril_plugin/resource_files.h"
 #include "zuril_plugin/response.h"
 
@@ -33,7 +34,8 @@ int portFromVariable(const char* value) {
 }
 
 int portFromSettings(std::string_view bytes) {
-    const nlohmann::json settings = nlohmann::json::parse(bytes, nullptr, false);
+    const nlohmann::json settings =
+        base::parseBoundedJsonOrDiscarded(bytes, {.discardTooDeep = true});
     if (!settings.is_object()) invalidPort();
     const auto port = settings.find("port");
     // JSON booleans are a kind of their own here, never a number.

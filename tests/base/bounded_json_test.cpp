@@ -142,6 +142,60 @@ TEST(BoundedJson, ATooDeepPartCanBeDiscardedAloneAndTheRestKept) {
     }
 }
 
+TEST(BoundedJson, AReaderMayBoundContainersAndContentMoreTightly) {
+    // Three containers may nest, but only two may enclose a key or a scalar.
+    const JsonReadRules tight{.maxNesting = 3, .maxContentNesting = 2};
+    EXPECT_EQ(parseBoundedJson("[[[]]]", tight), json::parse("[[[]]]"));
+    EXPECT_EQ(parseBoundedJson("[{\"k\":[]}]", tight), json::parse("[{\"k\":[]}]"));
+    for (const char* deep :
+         {"[[[[]]]]", "[[[1]]]", "[[{\"k\":1}]]", "[[{}], [[\"x\"]]]", "[{\"k\":[1]}]"})
+        EXPECT_THROW(parseBoundedJson(deep, tight), JsonNestingError) << deep;
+    // Discarding concerns containers only.
+    const JsonReadRules discard{.discardTooDeep = true, .maxNesting = 3, .maxContentNesting = 2};
+    EXPECT_TRUE(parseBoundedJson("[[[[1]]]]", discard)[0][0][0].is_discarded());
+    EXPECT_THROW(parseBoundedJson("[[[1]]]", discard), JsonNestingError);
+}
+
+TEST(BoundedJson, CommentsAreWhiteSpaceOnlyWhenAllowed) {
+    const std::string text = "/* lead */ [1, // one\n 2] // end";
+    EXPECT_EQ(parseBoundedJson(text, {.allowComments = true}), json({1, 2}));
+    EXPECT_THROW(parseBoundedJson(text), json::parse_error);
+}
+
+// A reader of its own hears every event of an accepted text, and nothing of
+// one that is too deep before the refusal.
+struct EventCounter {
+    int scalars = 0, keys = 0, opened = 0, closed = 0;
+    bool null() { return ++scalars > 0; }
+    bool boolean(bool) { return ++scalars > 0; }
+    bool number_integer(json::number_integer_t) { return ++scalars > 0; }
+    bool number_unsigned(json::number_unsigned_t) { return ++scalars > 0; }
+    bool number_float(json::number_float_t, const std::string&) { return ++scalars > 0; }
+    bool string(std::string&) { return ++scalars > 0; }
+    bool binary(json::binary_t&) { return ++scalars > 0; }
+    bool key(std::string&) { return ++keys > 0; }
+    bool start_object(std::size_t) { return ++opened > 0; }
+    bool start_array(std::size_t) { return ++opened > 0; }
+    bool end_object() { return ++closed > 0; }
+    bool end_array() { return ++closed > 0; }
+};
+
+TEST(BoundedJson, AReaderOfItsOwnGetsTheEventsUnderTheSameRules) {
+    EventCounter events;
+    tavra::base::readBoundedJson(R"({"a":[1,"x",null],"b":{}})", events, {});
+    EXPECT_EQ(events.scalars, 3);
+    EXPECT_EQ(events.keys, 2);
+    EXPECT_EQ(events.opened, 3);
+    EXPECT_EQ(events.closed, 3);
+    // Without a place for a discarded part, a too deep one refuses the text.
+    EventCounter deep;
+    EXPECT_THROW(tavra::base::readBoundedJson(nestedArrays(kMaxJsonNesting + 1), deep,
+                                              {.discardTooDeep = true}),
+                 JsonNestingError);
+    EXPECT_EQ(deep.opened, static_cast<int>(kMaxJsonNesting));
+    EXPECT_EQ(deep.closed, 0);
+}
+
 TEST(BoundedJson, ErrorsInsideADiscardedPartStillFailTheText) {
     const JsonReadRules discard{.discardTooDeep = true};
     EXPECT_THROW(parseBoundedJson(std::string(kMaxJsonNesting + 5, '[') + "x", discard),

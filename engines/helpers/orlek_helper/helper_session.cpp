@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/bounded_json.h"
 #include "base/hex_wire.h"
 #include "orlek_helper/helper_limits.h"
 #include "orlek_helper/start_line.h"
@@ -46,7 +47,7 @@ const HelperSession::CommandEntry HelperSession::kCommands[] = {
 
 nlohmann::json HelperSession::handle(std::string_view line) {
     try {
-        const nlohmann::json command = nlohmann::json::parse(line, nullptr, true, false);
+        const nlohmann::json command = base::parseBoundedJson(line, {.discardTooDeep = true});
         const std::string name = command.value("cmd", std::string());
         for (const CommandEntry& entry : kCommands) {
             if (name == entry.name) return (this->*entry.run)(command);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/bounded_json.h"
 #include "base/canonical_confinement.h"
 #include "base/hex_wire.h"
 
@@ -13,7 +14,8 @@ namespace tavra::orlek_adapter {
 namespace {
 
 // adapter.json, read whole and parsed strictly: nothing but white space may
-// follow the object, and comments are errors.
+// follow the object, and comments are errors. A part nested deeper than
+// the bound of everything read from outside is not built.
 nlohmann::json readSettings(const std::filesystem::path& file) {
     const std::uintmax_t size = std::filesystem::file_size(file);
     if (size > kSettingsLimit) throw std::runtime_error("settings too large");
@@ -21,7 +23,7 @@ nlohmann::json readSettings(const std::filesystem::path& file) {
     std::string text(static_cast<std::size_t>(size), '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    return nlohmann::json::parse(text);
+    return base::parseBoundedJson(text, {.discardTooDeep = true});
 }
 
 // The reply's "ok"; a missing one counts as false.

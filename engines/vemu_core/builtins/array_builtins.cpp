@@ -71,7 +71,7 @@ Value split(VM& vm, const BuiltinArgs& args) {
     const std::string text = args[0].asString();
     const std::string delimiter = argString(args, 1, vm.defaultDelimiter);
     const int64_t maximum = argInt(args, 2, 0);
-    SplitText result = splitText(text, delimiter, maximum);
+    SplitText result = splitText(text, delimiter, maximum, loopMayContinue(vm));
     if (tick.traced) builtinTrace(splitTraceLine(tick.number, text, delimiter, maximum, result));
     Value::Array elements;
     elements.reserve(result.fields.size());
@@ -87,7 +87,7 @@ Value aSearch(VM&, const BuiltinArgs& args) {
 // The three call forms: (array[, options]), (options, array, more...) and
 // (options, elements...). A first argument that is neither an array nor a
 // non-empty string is skipped and the default options stay.
-Value aSort(VM&, const BuiltinArgs& args) {
+Value aSort(VM& vm, const BuiltinArgs& args) {
     if (args.empty()) return emptyArray();
     std::string optionText = kDefaultSortOptions;
     Value::Array elements;
@@ -109,7 +109,7 @@ Value aSort(VM&, const BuiltinArgs& args) {
     if (elements.empty()) return emptyArray();
 
     const SortOptions options = parseSortOptions(optionText);
-    const std::vector<size_t> order = sortOrder(elements, options);
+    const std::vector<size_t> order = sortOrder(elements, options, loopMayContinue(vm));
     Value::Array sorted;
     sorted.reserve(order.size());
     for (size_t i : order) {

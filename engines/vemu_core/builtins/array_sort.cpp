@@ -11,21 +11,43 @@
 
 namespace {
 
+// Thrown out of a comparison to give up the sort.
+struct SortGivenUp {};
+
+// Comparisons between two questions whether the sort may go on.
+constexpr size_t kComparisonsPerQuestion = 256;
+
 template <typename Key, typename KeyOf, typename Less>
 std::vector<size_t> orderByKeys(const std::vector<Value>& elements, bool descending, KeyOf keyOf,
-                                Less less) {
+                                Less less, const std::function<bool()>& mayContinue) {
     std::vector<Key> keys;
     keys.reserve(elements.size());
     for (const Value& v : elements)
         keys.push_back(keyOf(v));
     std::vector<size_t> order(elements.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    if (descending) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return less(keys[b], keys[a]); });
-    } else {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return less(keys[a], keys[b]); });
+    // Asking costs more than comparing two keys, so it is done only now and
+    // then.
+    size_t comparisons = 0;
+    const auto ask = [&] {
+        if (++comparisons % kComparisonsPerQuestion == 0 && mayContinue && !mayContinue())
+            throw SortGivenUp{};
+    };
+    try {
+        if (descending) {
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                ask();
+                return less(keys[b], keys[a]);
+            });
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                ask();
+                return less(keys[a], keys[b]);
+            });
+        }
+    } catch (const SortGivenUp&) {
+        // The sort may have left the positions in any state.
+        std::iota(order.begin(), order.end(), size_t{0});
     }
     return order;
 }
@@ -61,27 +83,29 @@ SortOptions parseSortOptions(std::string_view optionText) {
     return options;
 }
 
-std::vector<size_t> sortOrder(const std::vector<Value>& elements, const SortOptions& options) {
+std::vector<size_t> sortOrder(const std::vector<Value>& elements, const SortOptions& options,
+                              const std::function<bool()>& mayContinue) {
     const bool down = options.descending;
     switch (options.key) {
         case SortOptions::Key::Integer:
             return orderByKeys<int64_t>(
-                elements, down, [](const Value& v) { return v.asInt64(); }, plainLess<int64_t>);
+                elements, down, [](const Value& v) { return v.asInt64(); }, plainLess<int64_t>,
+                mayContinue);
         case SortOptions::Key::Real:
             return orderByKeys<double>(
-                elements, down, [](const Value& v) { return v.asReal(); }, realLess);
+                elements, down, [](const Value& v) { return v.asReal(); }, realLess, mayContinue);
         case SortOptions::Key::Length:
             return orderByKeys<size_t>(
                 elements, down, [](const Value& v) { return utf8Length(v.asString()); },
-                plainLess<size_t>);
+                plainLess<size_t>, mayContinue);
         case SortOptions::Key::Text:
             return orderByKeys<std::string>(
-                elements, down, [](const Value& v) { return v.asString(); },
-                plainLess<std::string>);
+                elements, down, [](const Value& v) { return v.asString(); }, plainLess<std::string>,
+                mayContinue);
         case SortOptions::Key::CaseFoldedText:
             break;
     }
     return orderByKeys<std::string>(
         elements, down, [](const Value& v) { return asciiLower(v.asString()); },
-        plainLess<std::string>);
+        plainLess<std::string>, mayContinue);
 }

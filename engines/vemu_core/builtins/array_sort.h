@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,8 @@ SortOptions parseSortOptions(std::string_view optionText);
 // array is represented by one random pick of it for the whole sort, and
 // the comparison is a strict weak ordering whatever the elements. Equal
 // keys keep their input order in both directions; a real key that is NaN
-// counts as larger than every number.
-std::vector<size_t> sortOrder(const std::vector<Value>& elements, const SortOptions& options);
+// counts as larger than every number. Between comparisons the sort asks
+// `mayContinue` (when given); once that says no it gives up, and the order
+// is the input order.
+std::vector<size_t> sortOrder(const std::vector<Value>& elements, const SortOptions& options,
+                              const std::function<bool()>& mayContinue = {});

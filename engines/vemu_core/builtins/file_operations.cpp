@@ -97,7 +97,8 @@ std::optional<uint64_t> fileSize(std::string_view ghostRoot, std::string_view pa
 }
 
 std::vector<std::string> listFiles(std::string_view ghostRoot, std::string_view folder,
-                                   std::string_view pattern) {
+                                   std::string_view pattern,
+                                   const std::function<bool()>& mayContinue) {
     std::vector<std::string> names;
     if (folder.empty() || folder.find("..") != std::string_view::npos) return names;
     const std::optional<std::string> physical =
@@ -110,7 +111,9 @@ std::vector<std::string> listFiles(std::string_view ghostRoot, std::string_view 
     }
     std::error_code ec;
     fs::directory_iterator it(*physical, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (bool first = true; !ec && it != fs::directory_iterator();
+         it.increment(ec), first = false) {
+        if (!first && mayContinue && !mayContinue()) break;
         const std::string name = it->path().filename().string();
         if (name.find(filter) != std::string::npos && isListedFile(ghostRoot, it->path()))
             names.push_back(name);

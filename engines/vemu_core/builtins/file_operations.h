@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +23,11 @@ std::optional<uint64_t> fileSize(std::string_view ghostRoot, std::string_view pa
 // `pattern` with every "*" removed, in the order the platform lists them.
 // The folder may be absolute, but must lie inside the root like any other
 // path; an entry that is a link counts only when it leads to a regular file
-// inside the root. Errors end the listing with the names found so far.
+// inside the root. Errors end the listing with the names found so far, and
+// so does `mayContinue` (when given), asked before each further entry.
 std::vector<std::string> listFiles(std::string_view ghostRoot, std::string_view folder,
-                                   std::string_view pattern);
+                                   std::string_view pattern,
+                                   const std::function<bool()>& mayContinue = {});
 
 // Copies a regular file; a target that is a folder receives the source's
 // name. The destination is replaced only once the copy is whole.

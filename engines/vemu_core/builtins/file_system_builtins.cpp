@@ -34,7 +34,8 @@ Value fSize(VM& vm, const BuiltinArgs& args) {
 Value fEnum(VM& vm, const BuiltinArgs& args) {
     Value::Array names;
     if (!hasArg(args, 1)) return Value(std::move(names));
-    for (std::string& name : listFiles(vm.ghostRootPath, args[0].asString(), args[1].asString()))
+    for (std::string& name :
+         listFiles(vm.ghostRootPath, args[0].asString(), args[1].asString(), loopMayContinue(vm)))
         names.emplace_back(std::move(name));
     return Value(std::move(names));
 }

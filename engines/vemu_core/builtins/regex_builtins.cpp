@@ -4,7 +4,8 @@
 // length they report counts code points. The groups of the last RE_SEARCH,
 // RE_MATCH, RE_GREP or RE_SPLIT stay in the interpreter for RE_GETSTR,
 // RE_GETPOS and RE_GETLEN. A pattern is compiled anew on every call, with
-// the option bits in force at that moment.
+// the option bits in force at that moment; all the searches of one call
+// share one budget of steps.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ namespace {
 // The code points from `from` up to `to`, as UTF-8.
 std::string textBetween(const CodePoints& text, size_t from, size_t to) {
     return utf8Slice(text, from, to - from);
+}
+
+// The searches of one call share one step budget, and end once the run is
+// out of time.
+RegexLimits limitsOf(VM& vm) {
+    return RegexLimits{.steps = kRegexCallStepLimit, .mayContinue = loopMayContinue(vm)};
 }
 
 void clearMatchState(VM& vm) {
@@ -56,7 +63,7 @@ Value findBuiltin(VM& vm, const BuiltinArgs& args, Regex::Mode mode, const char*
     clearMatchState(vm);
     if (!hasArg(args, 1)) return Value(0);
     try {
-        Regex regex(args[1].asString(), vm.regexOption);
+        Regex regex(args[1].asString(), vm.regexOption, limitsOf(vm));
         const CodePoints subject = decodeUtf8(args[0].asString());
         if (!regex.find(subject, 0, mode)) return Value(0);
         storeMatch(vm, regex, subject);
@@ -80,7 +87,7 @@ Value reGrep(VM& vm, const BuiltinArgs& args) {
     if (!hasArg(args, 1)) return Value(0);
     int64_t count = 0;
     try {
-        Regex regex(args[1].asString(), vm.regexOption);
+        Regex regex(args[1].asString(), vm.regexOption, limitsOf(vm));
         const CodePoints subject = decodeUtf8(args[0].asString());
         MatchWalk walk(regex, subject);
         while (walk.next()) {
@@ -162,7 +169,7 @@ Value reReplace(VM& vm, const BuiltinArgs& args) {
     if (!hasArg(args, 2)) return Value(std::string());
     try {
         const CodePoints subject = decodeUtf8(args[0].asString());
-        Regex regex(args[1].asString(), vm.regexOption);
+        Regex regex(args[1].asString(), vm.regexOption, limitsOf(vm));
         const CodePoints format = decodeUtf8(args[2].asString());
         std::string out;
         size_t previousEnd = 0;
@@ -187,7 +194,7 @@ Value reSplit(VM& vm, const BuiltinArgs& args) {
     if (!hasArg(args, 1)) return Value(std::move(pieces));
     const int32_t max = argInt(args, 2, 0);
     try {
-        Regex regex(args[1].asString(), vm.regexOption);
+        Regex regex(args[1].asString(), vm.regexOption, limitsOf(vm));
         const CodePoints subject = decodeUtf8(args[0].asString());
         size_t previousEnd = 0;
         MatchWalk walk(regex, subject);
@@ -213,7 +220,7 @@ std::vector<int64_t> matchingElements(VM& vm, const BuiltinArgs& args, bool firs
     if (!hasArg(args, 1) || !args[0].isArray()) return found;
     std::optional<Regex> regex;
     try {
-        regex.emplace(args[1].asString(), vm.regexOption);
+        regex.emplace(args[1].asString(), vm.regexOption, limitsOf(vm));
     } catch (const RegexError&) {
         return found;
     }

@@ -7,6 +7,7 @@
 #include <pcre2.h>
 
 #include <string>
+#include <utility>
 
 #include "base/utf8.h"
 
@@ -34,12 +35,27 @@ std::string errorMessage(int code) {
     return text;
 }
 
-// Counts the pattern items a search enters (PCRE2 calls this before each
-// one, as PCRE2_AUTO_CALLOUT asks) and ends the search with PCRE2's
-// match-limit error once it has entered too many.
-int countStep(pcre2_callout_block*, void* steps) {
-    uint64_t& count = *static_cast<uint64_t*>(steps);
-    return ++count > kRegexSearchStepLimit ? PCRE2_ERROR_MATCHLIMIT : 0;
+// What the searches of one pattern may still spend.
+struct Budget {
+    uint64_t stepsLeft = 0;
+    std::function<bool()> mayContinue;
+    bool outOfTime = false;
+};
+
+// Counts down the pattern items a search enters (PCRE2 calls this before
+// each one, as PCRE2_AUTO_CALLOUT asks): once the budget is spent the search
+// ends with PCRE2's match-limit error, and so does every later one at its
+// first item. Every kRegexStepsPerTimeCheck steps it asks whether the run
+// may go on, and abandons the search when not.
+int countStep(pcre2_callout_block*, void* data) {
+    Budget& budget = *static_cast<Budget*>(data);
+    if (budget.stepsLeft == 0) return PCRE2_ERROR_MATCHLIMIT;
+    if (--budget.stepsLeft % kRegexStepsPerTimeCheck == 0 && budget.mayContinue &&
+        !budget.mayContinue()) {
+        budget.outOfTime = true;
+        return PCRE2_ERROR_CALLOUT;
+    }
+    return 0;
 }
 
 // ECMAScript's reading of what the translation leaves to PCRE2: a
@@ -57,12 +73,15 @@ struct Regex::Engine {
     CodePtr code;
     MatchDataPtr data;
     MatchContextPtr context;
-    // Items entered by the current search (countStep's counter).
-    uint64_t steps = 0;
+    // countStep's counter.
+    Budget budget;
     bool matched = false;
 };
 
-Regex::Regex(std::string_view pattern, int32_t optionBits) : engine_(std::make_unique<Engine>()) {
+Regex::Regex(std::string_view pattern, int32_t optionBits, RegexLimits limits)
+    : engine_(std::make_unique<Engine>()) {
+    engine_->budget.stepsLeft = limits.steps;
+    engine_->budget.mayContinue = std::move(limits.mayContinue);
     const std::u32string translated = translateEcmaScriptPattern(
         decodeUtf8(expandShortHexEscapes(pattern)), (optionBits & kRegexMultiline) != 0);
     uint32_t options = kCompileOptions;
@@ -85,7 +104,7 @@ Regex::Regex(std::string_view pattern, int32_t optionBits) : engine_(std::make_u
     pcre2_set_match_limit(engine_->context.get(), kRegexMatchLimit);
     pcre2_set_depth_limit(engine_->context.get(), kRegexDepthLimit);
     pcre2_set_heap_limit(engine_->context.get(), kRegexHeapLimitKiB);
-    pcre2_set_callout(engine_->context.get(), countStep, &engine_->steps);
+    pcre2_set_callout(engine_->context.get(), countStep, &engine_->budget);
 }
 
 Regex::~Regex() = default;
@@ -95,11 +114,11 @@ bool Regex::find(const CodePoints& subject, size_t start, Mode mode) {
     if (mode == Mode::Whole) options = PCRE2_ANCHORED | PCRE2_ENDANCHORED;
     if (mode == Mode::NonEmptyAnchored) options = PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART;
     engine_->matched = false;
-    engine_->steps = 0;
+    if (engine_->budget.outOfTime) return false;
     const int rc = pcre2_match(engine_->code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                subject.size(), start, options, engine_->data.get(),
                                engine_->context.get());
-    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    if (rc == PCRE2_ERROR_NOMATCH || engine_->budget.outOfTime) return false;
     if (rc < 0) throw RegexError(errorMessage(rc));
     engine_->matched = true;
     return true;

@@ -2,11 +2,14 @@
 // on PCRE2 with 32-bit code units so that one unit is one code point and
 // every offset counts code points. Matching is bounded: a search that needs
 // more steps, backtracking depth or memory than the limits below throws
-// RegexError instead of running for minutes or exhausting the stack.
+// RegexError instead of running for minutes or exhausting the stack; the
+// steps of every search with one compiled pattern count together. Once the
+// run that uses the pattern is out of time, searches find nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -24,11 +27,16 @@ inline constexpr int32_t kRegexMultiline = 2;
 // Steps of the matcher per match attempt at one starting point (PCRE2's own
 // default).
 inline constexpr uint32_t kRegexMatchLimit = 10'000'000;
-// Pattern items entered during one whole search, over every starting point
-// it tries: PCRE2's own limit starts afresh at each starting point, so a
-// search that fails slowly at each of a long text's positions (as "(a|b)*c"
-// does) would otherwise take time quadratic in the text.
-inline constexpr uint64_t kRegexSearchStepLimit = 10'000'000;
+// Pattern items entered during all the searches of one compiled pattern,
+// that is of one built-in call, over every starting point they try:
+// PCRE2's own limit starts afresh at each starting point, and RE_GREP,
+// RE_REPLACE and RE_SPLIT search once per match, so a pattern that scans
+// the rest of a long text from each place (as "(a|b)*c" or "a(?=.*q)" do)
+// would otherwise take time quadratic in the text. A second or two of
+// matching.
+inline constexpr uint64_t kRegexCallStepLimit = 100'000'000;
+// Pattern items entered between two questions whether the run may go on.
+inline constexpr uint64_t kRegexStepsPerTimeCheck = 1024;
 // Nested backtracking points per match attempt.
 inline constexpr uint32_t kRegexDepthLimit = 1'000'000;
 // Memory for backtracking per match attempt, in KiB (64 MiB).
@@ -41,6 +49,14 @@ struct RegexSpan {
     size_t end() const { return start + length; }
 };
 
+// What the searches of one compiled pattern may spend together.
+struct RegexLimits {
+    uint64_t steps = kRegexCallStepLimit;
+    // Asked every kRegexStepsPerTimeCheck steps when given: false ends the
+    // search, and every later one, without a match.
+    std::function<bool()> mayContinue = {};
+};
+
 class Regex {
 public:
     enum class Mode {
@@ -51,14 +67,15 @@ public:
 
     // Compiles a script pattern (UTF-8) with the script's option bits.
     // Throws RegexError when the pattern is not accepted.
-    Regex(std::string_view pattern, int32_t optionBits);
+    Regex(std::string_view pattern, int32_t optionBits, RegexLimits limits = {});
     ~Regex();
     Regex(const Regex&) = delete;
     Regex& operator=(const Regex&) = delete;
 
     // Matches from code point `start`; the text before it stays visible to
     // "\b", "^" in multi-line mode and lookbehinds. True on a match, whose
-    // groups group() then reads. Throws RegexError when a limit is reached.
+    // groups group() then reads. Throws RegexError when the step budget or
+    // a limit of PCRE2 is reached.
     bool find(const CodePoints& subject, size_t start, Mode mode);
 
     // Group 0 (the whole match) and one per capturing group of the pattern.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,8 @@ struct SplitText {
 // when it is above 0). Otherwise the text is cut at every occurrence, empty
 // fields kept; with `maximum` above 0, once maximum - 1 delimiters (at least
 // one) have been consumed the rest of the text is the last field. An empty
-// text with a delimiter gives one empty field.
-SplitText splitText(std::string_view text, std::string_view delimiter, int64_t maximum);
+// text with a delimiter gives one empty field. Before each further cut it
+// asks `mayContinue` (when given); once that says no, the rest of the text
+// is the last field (nothing more with an empty delimiter).
+SplitText splitText(std::string_view text, std::string_view delimiter, int64_t maximum,
+                    const std::function<bool()>& mayContinue = {});

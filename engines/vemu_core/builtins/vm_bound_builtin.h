@@ -2,6 +2,7 @@
 // takes the VM as its first parameter and the registration binds it.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -20,4 +21,10 @@ inline void registerVmBuiltins(VM& vm,
         registerBuiltin(
             vm, name, [owner, body = body](const BuiltinArgs& args) { return body(*owner, args); });
     }
+}
+
+// The question a built-in that loops over its input asks before each
+// further pass: whether the run of `vm` is still inside its time limit.
+inline std::function<bool()> loopMayContinue(VM& vm) {
+    return [&vm] { return vm.loopMayContinue(); };
 }

@@ -199,6 +199,11 @@ public:
     // durations, so that the limit can be exercised without waiting.
     void setClock(Clock c) { clock_ = std::move(c); }
 
+    // Asked before each further pass of a loop, by the statements and by
+    // the built-ins that loop over their input: false once the run in
+    // progress has passed its time limit (the timeout is then logged).
+    bool loopMayContinue();
+
     // Calls and output selection.
     Value execute(const std::string& name, const std::vector<Value>& args);
     Value callBuiltin(const std::string& name, const std::vector<Value>& args);
@@ -316,7 +321,6 @@ private:
     // The check every node evaluated inside a call makes before it runs.
     bool nodePastTime() { return callDepth > 0 && checkTimeLimit(); }
     bool logTimeout();
-    bool loopMayContinue();
     bool runLoopBody(const AST::NodeList& body, Value& last);
 
     Value evaluateReturn(const AST::ReturnNode& node);

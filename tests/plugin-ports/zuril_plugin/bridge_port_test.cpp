@@ -48,6 +48,15 @@ TEST(BridgePortSettings, ReadsAnIntegralNumberInRangeFromAnObject) {
     }
 }
 
+// Within the 4096 bytes of the file, nesting deeper than anything read from
+// outside may be is read over without being built.
+TEST(BridgePortSettings, DeepNestingIsReadOverWithoutBeingBuilt) {
+    const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    EXPECT_EQ(portFromSettings("{\"other\":" + deep + ",\"port\":8080}"), 8080);
+    EXPECT_EQ(failureOf([&] { portFromSettings(deep); }), kBridgeInvalidPort);
+    EXPECT_EQ(failureOf([&] { portFromSettings("{\"port\":" + deep + "}"); }), kBridgeInvalidPort);
+}
+
 class BridgePortSource : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv(kBridgePortVariable); }

@@ -100,6 +100,11 @@ TEST_F(ZurilBridgePoll, DeepNestingInsideASnapshotIsNoProblem) {
     EXPECT_EQ(poll(), kNoContent);
 }
 
+TEST_F(ZurilBridgePoll, AReplyThatIsNothingButDeepNestingIsUnavailable) {
+    bridge.enqueueLine(std::string(500'000, '[') + std::string(500'000, ']'));
+    EXPECT_EQ(poll(), kUnavailable);
+}
+
 TEST_F(ZurilBridgePoll, NoListenerMakesTheBridgeUnavailable) {
     // A port that was just free: nothing listens there now.
     base::UniqueFd probe(::socket(AF_INET, SOCK_STREAM, 0));

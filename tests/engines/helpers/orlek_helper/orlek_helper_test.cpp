@@ -293,6 +293,17 @@ TEST_F(OrlekHelperTest, LinesThatAreNoKnownCommandAreRefusedAndAnEmptyLineEndsTh
     }
 }
 
+// A part nested a million deep is read over without being built: a command
+// it sits in is carried out, and a line that is nothing but such nesting is
+// refused like any other line that is no object.
+TEST_F(OrlekHelperTest, DeepNestingInACommandLineIsReadOverWithoutBeingBuilt) {
+    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    const HelperRun result = run(deep + "\n{\"cmd\":\"stop\",\"x\":" + deep + "}\n{\"x\":" + deep +
+                                 ",\"cmd\":\"unload\"}\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, kRefused + kRefused + kOk);
+}
+
 TEST_F(OrlekHelperTest, ALineMayHold24MiBBeforeItsNewline) {
     const std::string head = "{\"cmd\":\"pad\",\"x\":\"";
     std::string line = head;

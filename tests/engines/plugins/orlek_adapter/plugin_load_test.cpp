@@ -135,6 +135,24 @@ TEST(OrlekPluginLoad, ASettingsFileOfExactly1MiBIsRead) {
     EXPECT_TRUE(plugin.load());
 }
 
+// A member nested far deeper than anything read from outside may be is read
+// over without being built; settings that are nothing but such nesting are
+// no object and fail the load.
+TEST(OrlekPluginLoad, DeepNestingInTheSettingsIsReadOverWithoutBeingBuilt) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    {
+        const OrlekBundle bundle;
+        bundle.bundle.writeResource("adapter.json", "{\"engine\":\"orlek\",\"x\":" + deep + "}");
+        OrlekPlugin plugin(bundle);
+        EXPECT_TRUE(plugin.load());
+    }
+    const OrlekBundle bundle;
+    bundle.bundle.writeResource("adapter.json", deep);
+    OrlekPlugin plugin(bundle);
+    EXPECT_FALSE(plugin.load());
+    EXPECT_EQ(runningProcessOf(bundle.resources() / "orlek_helper"), -1);
+}
+
 TEST(OrlekPluginLoad, PayloadAndEngineLibraryMayBeNamedInsideResources) {
     const OrlekBundle bundle;
     std::filesystem::create_directories(bundle.resources() / "engine" / "data");

@@ -125,6 +125,21 @@ TEST_F(RegexFailuresE2E, ExhaustedLimitsTakeEachBuiltinsFailurePath) {
     EXPECT_EQ(regexTraces(), traces);
 }
 
+// Each search of these scans the rest of the text and stays far below the
+// limit of one search; together, over 65,536 code points, they spend the
+// budget of the call, which then takes the failure path within seconds.
+TEST_F(RegexFailuresE2E, TheSearchesOfOneCallShareOneBudget) {
+    const std::vector<std::string> patterns = {"a(?=.*q)|a", "(\\d)(?=(\\d{3})+$)"};
+    for (const std::string& pattern : patterns) {
+        EXPECT_EQ(call("Replace", {pattern[0] == 'a' ? "a" : "7", "65536", "", "", pattern}),
+                  EngineSession::valueReply("1|65536"))
+            << pattern;
+    }
+    EXPECT_EQ(regexTraces(),
+              "[VM] RE_REPLACE regex error: match limit exceeded\n"
+              "[VM] RE_REPLACE regex error: match limit exceeded\n");
+}
+
 // Long subjects within the limits are matched whole.
 TEST_F(RegexFailuresE2E, LongSubjectsWithinTheLimitsMatch) {
     EXPECT_EQ(call("Search", {"ab", "100000", "", "c", "(a|b)*c"}), EngineSession::valueReply("1|2"));

@@ -72,6 +72,63 @@ TEST(VemuJsonDecode, NumbersBeyondTheSigned64BitRangeAreReals) {
     EXPECT_EQ(lowest.asInt64(), std::numeric_limits<int64_t>::min());
 }
 
+// Written without fraction or exponent, a number is an integer exactly when
+// it fits 64 bits; the reals beyond -2^63 round to -2^63 itself, which must
+// not turn them back into that integer.
+TEST(VemuJsonDecode, IntegersWithoutFractionBeyond64BitsAreRealsOnBothSides) {
+    struct Case {
+        const char* text;
+        ValueType type;
+        double real;  // the value of a real
+    };
+    const Case cases[] = {
+        {"-9223372036854775808", ValueType::INT, 0},
+        {"9223372036854775807", ValueType::INT, 0},
+        {"-9223372036854775809", ValueType::REAL, -9223372036854775808.0},
+        {"-9223372036854776833", ValueType::REAL, -9223372036854777856.0},
+        {"-18446744073709551616", ValueType::REAL, -18446744073709551616.0},
+        {"9223372036854775808", ValueType::REAL, 9223372036854775808.0},
+        {"18446744073709551616", ValueType::REAL, 18446744073709551616.0},
+        {"-100000000000000000000000", ValueType::REAL, -1e23},
+    };
+    for (const Case& c : cases) {
+        const Value v = VemuJson::parse(c.text);
+        EXPECT_EQ(v.getType(), c.type) << c.text;
+        if (c.type == ValueType::REAL) {
+            EXPECT_EQ(v.asReal(), c.real) << c.text;
+        }
+    }
+    EXPECT_EQ(VemuJson::parse("-9223372036854775808").asInt64(),
+              std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(VemuJson::parse("9223372036854775807").asInt64(),
+              std::numeric_limits<int64_t>::max());
+    // The same values with a fraction or an exponent follow the table of
+    // integral numbers.
+    EXPECT_EQ(VemuJson::parse("-9223372036854775808.0").getType(), ValueType::INT);
+    EXPECT_EQ(VemuJson::parse("-9223372036854775809.0").getType(), ValueType::INT);
+    EXPECT_EQ(VemuJson::parse("-9.3e18").getType(), ValueType::REAL);
+}
+
+TEST(VemuJsonDecode, ARepeatedKeyKeepsTheLastValue) {
+    EXPECT_EQ(compact(VemuJson::parse(R"({"a":1,"b":[2],"a":{"c":3}})")),
+              R"({"a":{"c":3},"b":[2]})");
+}
+
+// 2^20 empty objects: every one comes back, in an array of that size.
+TEST(VemuJsonParse, AMillionObjectsAreAllRead) {
+    constexpr size_t kCount = size_t{1} << 20;
+    std::string text = "[";
+    for (size_t i = 0; i < kCount; ++i)
+        text += i == 0 ? "{}" : ",{}";
+    text += "]";
+    const Value v = VemuJson::parse(text);
+    ASSERT_TRUE(v.isArray());
+    ASSERT_EQ(v.arraySize(), kCount);
+    EXPECT_EQ(v.arrayGet(0).getType(), ValueType::DICT);
+    EXPECT_EQ(v.arrayGet(kCount - 1).getType(), ValueType::DICT);
+    EXPECT_TRUE(v.arrayGet(kCount - 1).asDict().empty());
+}
+
 TEST(VemuJsonDecode, ContainersKeepOrderAndKeys) {
     const Value v = VemuJson::parse(R"({"a":[1,2.5,true,null],"b":{"c":"d"}})");
     ASSERT_EQ(v.getType(), ValueType::DICT);
@@ -109,6 +166,13 @@ TEST(VemuJsonParse, NestingIsLimitedTo128EnclosingContainers) {
     }
     // An object's key counts like a value.
     EXPECT_NO_THROW(VemuJson::parse(nested(127, "{\"k\":1}")));
+    // Objects nest like arrays, and a limit reached late in a long document
+    // is still found.
+    std::string objects;
+    for (int i = 0; i < 129; ++i)
+        objects += "{\"k\":";
+    EXPECT_THROW(VemuJson::parse(std::string(100000, ' ') + objects + "{}"), std::runtime_error);
+    EXPECT_NO_THROW(VemuJson::parse(objects.substr(0, 128 * 5) + "{}" + std::string(128, '}')));
 }
 
 TEST(VemuJsonEncode, EachValueKindBecomesItsJson) {

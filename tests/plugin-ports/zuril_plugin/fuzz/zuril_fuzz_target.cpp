@@ -1,7 +1,8 @@
 // Fuzz entry point for what TavraZuril reads from outside: the same bytes
 // serve as a PLUGIN request, as a bridge reply taken through the snapshot
 // checks and the play tracking, and as a script template. Nothing may throw
-// past the request handler, and every answer is a whole response.
+// past the request handler, and every answer is a whole response. The reply
+// is read as the bridge exchange reads it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/bounded_json.h"
 #include "zuril_plugin/bridge_snapshot.h"
 #include "zuril_plugin/play_memory.h"
 #include "zuril_plugin/request_handler.h"
@@ -21,7 +23,8 @@ namespace {
 using namespace tavra::zuril;
 
 std::string pollFrom(std::string_view bytes) {
-    const nlohmann::json reply = nlohmann::json::parse(bytes, nullptr, false);
+    const nlohmann::json reply =
+        tavra::base::parseBoundedJsonOrDiscarded(bytes, {.discardTooDeep = true});
     if (!reply.is_object()) return error(kBridgeUnavailable);
     PlayMemory memory;
     const std::optional<std::u32string> templateText = decodeTemplateBytes(bytes);
