@@ -45,6 +45,14 @@ void writeLevel(Value& container, const std::vector<Value>& indices, size_t leve
     vemuIndexedSet(container, index, std::move(inner), delimiter, false);
 }
 
+// Whether `op` ("+" or ",") on a target holding `stored` gives the stored
+// value with the operand appended: "+" on a text; "," on an array, or on a
+// text in a whole variable (an element's text becomes a list instead).
+bool appendsInPlace(const std::string& op, bool whole, const Value& stored) {
+    if (stored.getType() == ValueType::STRING) return op == "+" || whole;
+    return op == "," && stored.getType() == ValueType::ARRAY;
+}
+
 }  // namespace
 
 std::optional<VM::ElementLvalue> VM::resolveElementLvalue(const AST::NodePtr& node) {
@@ -158,17 +166,17 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
     };
     if (op == "=") return writeAndGive(std::move(value), keep, write);
     const bool whole = target->indices.empty();
-    // In place where the stored value is updated exactly as a rewrite would.
-    if (op == "+") {
+    // The value has run and the target is read only now, so an append can
+    // go where the target lies: the stored value then changes exactly as
+    // rewriting it with the result would change it.
+    if (op == "+" || op == ",") {
         Value* stored = whole ? findVariable(target->name) : directElementSlot(*target);
-        if (stored && stored->getType() == ValueType::STRING) {
-            stored->appendText(value.asString());
-            return keep ? *stored : Value();
-        }
-    } else if (op == "," && whole) {
-        Value* stored = findVariable(target->name);
-        if (stored && stored->getType() == ValueType::ARRAY) {
-            appendFlattened(stored->asArrayMutable(), std::move(value));
+        if (stored && appendsInPlace(op, whole, *stored)) {
+            if (stored->getType() == ValueType::ARRAY) {
+                appendFlattened(stored->asArrayMutable(), std::move(value));
+            } else {
+                stored->appendText(value.asString());
+            }
             return keep ? *stored : Value();
         }
     }
@@ -189,21 +197,22 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
     return writeAndGive(std::move(updated), keep, write);
 }
 
+// x ,= v: x is read before v runs, and the result is built from the array
+// read. When x still holds that very array once v has run, the result is
+// that array with v appended, so v is appended where x lies.
 Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
-    const std::string& name = static_cast<const AST::VariableNode&>(*node.arguments[0]).name;
-    if (isSideEffectFree(node.arguments[1].get())) {
-        // Nothing the value does can touch the variable: append where it lies.
-        Value value = evaluate(node.arguments[1].get());
-        Value& stored = variableSlot(name);
-        if (stored.getType() != ValueType::ARRAY) stored = Value(Value::Array{});
-        appendFlattened(stored.asArrayMutable(), std::move(value));
-        return keep ? stored : Value();
+    const auto& variable = static_cast<const AST::VariableNode&>(*node.arguments[0]);
+    const Value* found = findVariable(variable.name, variable.slotCache);
+    Value current = found && found->getType() == ValueType::ARRAY ? *found : Value(Value::Array{});
+    Value value = evaluate(node.arguments[1].get());
+    if (Value* stored = stillHolding(variable.name, variable.slotCache, current)) {
+        appendFlattened(stored->asArrayMutable(), std::move(value));
+        return keep ? *stored : Value();
     }
-    Value current = getVariable(name);
-    if (current.getType() != ValueType::ARRAY) current = Value(Value::Array{});
-    appendFlattened(current.asArrayMutable(), evaluate(node.arguments[1].get()));
-    return writeAndGive(std::move(current), keep,
-                        [this, &name](Value&& result) { setVariable(name, std::move(result)); });
+    appendFlattened(current.asArrayMutable(), std::move(value));
+    return writeAndGive(std::move(current), keep, [this, &variable](Value&& result) {
+        variableSlot(variable.name, variable.slotCache) = std::move(result);
+    });
 }
 
 Value VM::evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta, bool keep) {

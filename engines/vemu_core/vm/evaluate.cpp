@@ -312,8 +312,10 @@ Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
 }
 
 // The statement x = x + y (also written x += y) on a string x appends in
-// place instead of copying x twice. Taken only when y can change nothing, so
-// the order of reads and writes is unchanged.
+// place instead of copying x. x is read before y runs, as the sum reads it,
+// and the sum is built from the text read; when x still holds that very
+// text once y has run (whatever y did meanwhile), the sum is that text
+// followed by y, which is what appending to x gives.
 bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     if (!node.value || node.value->kind != NodeType::BINARY_OP) return false;
     const auto* sum = static_cast<const AST::BinaryOpNode*>(node.value.get());
@@ -321,16 +323,20 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
         return false;
     }
     // The cheap test of the stored kind first: most sums are of numbers.
-    Value* target = findVariable(node.name, node.slotCache);
+    const Value* target = findVariable(node.name, node.slotCache);
     if (!target || target->getType() != ValueType::STRING ||
-        static_cast<const AST::VariableNode&>(*sum->left).name != node.name || node.logged ||
-        !isSideEffectFree(sum->right.get())) {
+        static_cast<const AST::VariableNode&>(*sum->left).name != node.name || node.logged) {
         return false;
     }
     // The sum and the read of x are not evaluated as nodes here; the time
     // limit they would have checked is checked once for both.
     if (callDepth > 0 && timeIsUp()) return false;
+    Value read = *target;
     const Value right = evaluate(sum->right.get());
-    target->appendText(right.asString());
+    if (Value* stored = stillHolding(node.name, node.slotCache, read)) {
+        stored->appendText(right.asString());
+    } else {
+        variableSlot(node.name, node.slotCache) = read + right;
+    }
     return true;
 }
