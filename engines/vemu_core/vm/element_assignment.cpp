@@ -107,18 +107,7 @@ Value* VM::directElementSlot(const ElementLvalue& target) {
     Value* current = findVariable(target.name);
     for (const Value& index : target.indices) {
         if (!current) return nullptr;
-        if (current->getType() == ValueType::ARRAY) {
-            const int64_t i = index.asInt64();
-            if (i < 0 || static_cast<uint64_t>(i) >= current->array().size()) return nullptr;
-            current = &current->asArrayMutable()[static_cast<size_t>(i)];
-        } else if (current->getType() == ValueType::DICT && index.getType() != ValueType::ARRAY) {
-            Value::Dict& entries = current->asDictMutable();
-            const auto it = entries.find(index.asString());
-            if (it == entries.end()) return nullptr;
-            current = &it->second;
-        } else {
-            return nullptr;
-        }
+        current = vemuIndexedSlot(*current, index);
     }
     return current;
 }
@@ -138,11 +127,47 @@ void VM::writeElementLvalue(const ElementLvalue& target, Value value) {
 Value VM::assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode,
                            bool keep) {
     const Value index = evaluate(access.index.get());
+    if (!keep && tryAppendElementInPlace(access, index, valueNode)) return Value();
     return writeAndGive(evaluate(valueNode), keep, [&](Value&& value) {
-        Value& stored = variableSlot(access.name, access.slotCache);
-        vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored),
-                       true);
+        writeOneElement(access, index, std::move(value));
     });
+}
+
+void VM::writeOneElement(const AST::ArrayAccessNode& access, const Value& index, Value value) {
+    Value& stored = variableSlot(access.name, access.slotCache);
+    vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored), true);
+}
+
+// a[i] = a[j] + y on a text element appends in place instead of copying it.
+// The sum is evaluated as evaluating it would: a[j] is read, then y runs;
+// when the element written (a[i]) then holds the very text read, the sum is
+// that text followed by y, which is what appending to the element gives.
+// Anything else is written as the sum of the values read.
+bool VM::tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value& index,
+                                 const AST::Node* valueNode) {
+    if (!valueNode || valueNode->kind != NodeType::BINARY_OP) return false;
+    const auto* sum = static_cast<const AST::BinaryOpNode*>(valueNode);
+    if (sum->opcode != AST::BinaryOperator::Add || !sum->left ||
+        sum->left->kind != NodeType::ARRAY_ACCESS ||
+        static_cast<const AST::ArrayAccessNode&>(*sum->left).name != access.name) {
+        return false;
+    }
+    // The sum is not evaluated as a node here; the time limit it would have
+    // checked is checked instead (its operands check their own).
+    if (callDepth > 0 && timeIsUp()) return false;
+    Value read = evaluate(sum->left.get());
+    const Value right = evaluate(sum->right.get());
+    if (read.getType() == ValueType::STRING) {
+        Value* stored = findVariable(access.name, access.slotCache);
+        Value* element = stored ? vemuIndexedSlot(*stored, index) : nullptr;
+        if (element && element->sharesStorageWith(read)) {
+            read.reset();
+            element->appendText(right.asString());
+            return true;
+        }
+    }
+    writeOneElement(access, index, read + right);
+    return true;
 }
 
 Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep) {

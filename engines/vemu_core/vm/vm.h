@@ -350,6 +350,9 @@ private:
     Value evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep);
     Value assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode,
                            bool keep);
+    bool tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value& index,
+                                 const AST::Node* valueNode);
+    void writeOneElement(const AST::ArrayAccessNode& access, const Value& index, Value value);
     Value evaluateSwap(const AST::CallNode& node);
 
     const Value* peekElement(const ElementLvalue& target, Value& scratch);
