@@ -10,6 +10,7 @@ namespace {
 
 using vm_internal::appendFlattened;
 using vm_internal::asVariable;
+using vm_internal::stillHolding;
 using vm_internal::writeAndGive;
 
 bool isIndexCall(const AST::Node* node) {
@@ -159,9 +160,7 @@ bool VM::tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value
     const Value right = evaluate(sum->right.get());
     if (read.getType() == ValueType::STRING) {
         Value* stored = findVariable(access.name, access.slotCache);
-        Value* element = stored ? vemuIndexedSlot(*stored, index) : nullptr;
-        if (element && element->sharesStorageWith(read)) {
-            read.reset();
+        if (Value* element = stillHolding(stored ? vemuIndexedSlot(*stored, index) : nullptr, read)) {
             element->appendText(right.asString());
             return true;
         }
@@ -230,7 +229,8 @@ Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
     const Value* found = findVariable(variable.name, variable.slotCache);
     Value current = found && found->getType() == ValueType::ARRAY ? *found : Value(Value::Array{});
     Value value = evaluate(node.arguments[1].get());
-    if (Value* stored = stillHolding(variable.name, variable.slotCache, current)) {
+    if (Value* stored =
+            stillHolding(findVariable(variable.name, variable.slotCache), current)) {
         appendFlattened(stored->asArrayMutable(), std::move(value));
         return keep ? *stored : Value();
     }

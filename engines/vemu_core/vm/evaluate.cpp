@@ -333,7 +333,8 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     if (callDepth > 0 && timeIsUp()) return false;
     Value read = *target;
     const Value right = evaluate(sum->right.get());
-    if (Value* stored = stillHolding(node.name, node.slotCache, read)) {
+    if (Value* stored =
+            vm_internal::stillHolding(findVariable(node.name, node.slotCache), read)) {
         stored->appendText(right.asString());
     } else {
         variableSlot(node.name, node.slotCache) = read + right;

@@ -34,15 +34,6 @@ const Value* VM::findVariable(const std::string& name) const {
     return const_cast<VM*>(this)->findVariable(name);
 }
 
-Value* VM::stillHolding(const std::string& name, AST::VariableSlotCache& cache, Value& read) {
-    Value* stored = findVariable(name, cache);
-    // Shared storage is never changed in place (every write copies it
-    // first), so the same storage means the same contents as when read.
-    if (!stored || !stored->sharesStorageWith(read)) return nullptr;
-    read.reset();
-    return stored;
-}
-
 Value* VM::searchGlobal(const std::string& name, AST::VariableSlotCache& cache) {
     const auto it = globals.find(name);
     if (it == globals.end()) return nullptr;  // not remembered: it may be added later

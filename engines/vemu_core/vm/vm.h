@@ -274,11 +274,6 @@ private:
                    ? &static_cast<const AST::LiteralNode*>(node)->value()
                    : nullptr;
     }
-    // The variable, when it still holds the very text or array storage that
-    // `read` was copied from; `read` is then emptied, so that the variable
-    // is no longer shared with it and can grow in place. Null otherwise,
-    // `read` untouched.
-    Value* stillHolding(const std::string& name, AST::VariableSlotCache& cache, Value& read);
     Value* searchGlobal(const std::string& name, AST::VariableSlotCache& cache);
     Value& placeGlobal(const std::string& name, AST::VariableSlotCache& cache);
     bool isLocalName(const std::string& name) const {
