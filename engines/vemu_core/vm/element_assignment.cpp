@@ -139,33 +139,33 @@ void VM::writeOneElement(const AST::ArrayAccessNode& access, const Value& index,
     vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored), true);
 }
 
-// a[i] = a[j] + y on a text element appends in place instead of copying it.
-// The sum is evaluated as evaluating it would: a[j] is read, then y runs;
-// when the element written (a[i]) then holds the very text read, the sum is
-// that text followed by y, which is what appending to the element gives.
-// Anything else is written as the sum of the values read.
+// a[i] = a[j] + y (or a[j] + y + z) on a text element appends in place
+// instead of copying it. The sum is evaluated as evaluating it would: a[j]
+// is read, then y runs; when the element written (a[i]) then holds the very
+// text read, the sum is that text followed by y, which is what appending to
+// the element gives. Anything else is written as the sum of the values read.
 bool VM::tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value& index,
                                  const AST::Node* valueNode) {
-    if (!valueNode || valueNode->kind != NodeType::BINARY_OP) return false;
-    const auto* sum = static_cast<const AST::BinaryOpNode*>(valueNode);
-    if (sum->opcode != AST::BinaryOperator::Add || !sum->left ||
-        sum->left->kind != NodeType::ARRAY_ACCESS ||
-        static_cast<const AST::ArrayAccessNode&>(*sum->left).name != access.name) {
+    const AST::Node* first = vm_internal::firstAddend(valueNode);
+    if (!first || first->kind != NodeType::ARRAY_ACCESS ||
+        static_cast<const AST::ArrayAccessNode&>(*first).name != access.name) {
         return false;
     }
-    // The sum is not evaluated as a node here; the time limit it would have
-    // checked is checked instead (its operands check their own).
+    // The sums are not evaluated as nodes here; the time limit they would
+    // have checked is checked instead (their operands check their own).
     if (callDepth > 0 && timeIsUp()) return false;
-    Value read = evaluate(sum->left.get());
-    const Value right = evaluate(sum->right.get());
-    if (read.getType() == ValueType::STRING) {
+    Value sum = evaluate(first);
+    std::string tail;
+    addRightOperands(static_cast<const AST::BinaryOpNode&>(*valueNode), sum, tail);
+    if (sum.getType() == ValueType::STRING) {
         Value* stored = findVariable(access.name, access.slotCache);
-        if (Value* element = stillHolding(stored ? vemuIndexedSlot(*stored, index) : nullptr, read)) {
-            element->appendText(right.asString());
+        if (Value* element = stillHolding(stored ? vemuIndexedSlot(*stored, index) : nullptr, sum)) {
+            element->appendText(tail);
             return true;
         }
     }
-    writeOneElement(access, index, read + right);
+    sum.appendText(tail);
+    writeOneElement(access, index, std::move(sum));
     return true;
 }
 

@@ -324,6 +324,7 @@ private:
     Value evaluateTernary(const AST::TernaryNode& node, bool keep);
     Value evaluateAssignment(const AST::AssignmentNode& node, bool keep);
     bool tryAppendInPlace(const AST::AssignmentNode& node);
+    void addRightOperands(const AST::BinaryOpNode& sum, Value& total, std::string& tail);
     Value evaluateVariable(const AST::VariableNode& node);
     Value evaluateLiteral(const AST::LiteralNode& node);
     Value evaluateArrayAccess(const AST::ArrayAccessNode& node);

@@ -56,6 +56,18 @@ inline Value* stillHolding(Value* stored, Value& read) {
     return stored;
 }
 
+// The sum x + a + b ... is ((x + a) + b): when `node` is such a chain of
+// additions (one or more), its innermost left operand x; else null.
+inline const AST::Node* firstAddend(const AST::Node* node) {
+    if (!node || node->kind != NodeType::BINARY_OP) return nullptr;
+    do {
+        const auto* sum = static_cast<const AST::BinaryOpNode*>(node);
+        if (sum->opcode != AST::BinaryOperator::Add) return nullptr;
+        node = sum->left.get();
+    } while (node && node->kind == NodeType::BINARY_OP);
+    return node;
+}
+
 // The keys of a map, in its order.
 template <typename Map>
 std::vector<std::string> keysOf(const Map& map) {
