@@ -48,6 +48,11 @@ textSumOfCall {
     for _i = 0; _i < _argv[0]; _i++ { _s = _s + piece(_i) }
     STRLEN(_s)
 }
+textSumOfTerms {
+    _s = ""
+    for _i = 0; _i < _argv[0]; _i++ { _s = _s + "<" + piece(_i) + ">" }
+    STRLEN(_s)
+}
 globalTextPlusCall {
     g_s = ""
     for _i = 0; _i < _argv[0]; _i++ { g_s += piece(_i) }
@@ -148,6 +153,7 @@ void BM_Append(benchmark::State& state, const char* function) {
 
 BENCHMARK_CAPTURE(BM_Append, textPlusRand, "textPlusRand")->Arg(80000)->Arg(320000);
 BENCHMARK_CAPTURE(BM_Append, textSumOfCall, "textSumOfCall")->Arg(80000)->Arg(320000);
+BENCHMARK_CAPTURE(BM_Append, textSumOfTerms, "textSumOfTerms")->Arg(80000)->Arg(320000);
 BENCHMARK_CAPTURE(BM_Append, globalTextPlusCall, "globalTextPlusCall")->Arg(80000)->Arg(320000);
 BENCHMARK_CAPTURE(BM_Append, arrayConcatCall, "arrayConcatCall")->Arg(10000)->Arg(40000);
 BENCHMARK_CAPTURE(BM_Append, arrayConcatRand, "arrayConcatRand")->Arg(10000)->Arg(40000);
