@@ -129,9 +129,8 @@ Value VM::assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* 
                            bool keep) {
     const Value index = evaluate(access.index.get());
     if (!keep && tryAppendElementInPlace(access, index, valueNode)) return Value();
-    return writeAndGive(evaluate(valueNode), keep, [&](Value&& value) {
-        writeOneElement(access, index, std::move(value));
-    });
+    return writeAndGive(evaluate(valueNode), keep,
+                        [&](Value&& value) { writeOneElement(access, index, std::move(value)); });
 }
 
 void VM::writeOneElement(const AST::ArrayAccessNode& access, const Value& index, Value value) {
@@ -159,7 +158,8 @@ bool VM::tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value
     addRightOperands(static_cast<const AST::BinaryOpNode&>(*valueNode), sum, tail);
     if (sum.getType() == ValueType::STRING) {
         Value* stored = findVariable(access.name, access.slotCache);
-        if (Value* element = stillHolding(stored ? vemuIndexedSlot(*stored, index) : nullptr, sum)) {
+        if (Value* element =
+                stillHolding(stored ? vemuIndexedSlot(*stored, index) : nullptr, sum)) {
             element->appendText(tail);
             return true;
         }
@@ -229,8 +229,7 @@ Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
     const Value* found = findVariable(variable.name, variable.slotCache);
     Value current = found && found->getType() == ValueType::ARRAY ? *found : Value(Value::Array{});
     Value value = evaluate(node.arguments[1].get());
-    if (Value* stored =
-            stillHolding(findVariable(variable.name, variable.slotCache), current)) {
+    if (Value* stored = stillHolding(findVariable(variable.name, variable.slotCache), current)) {
         appendFlattened(stored->asArrayMutable(), std::move(value));
         return keep ? *stored : Value();
     }
