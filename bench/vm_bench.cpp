@@ -1,7 +1,8 @@
 // Interpreter speed on loop-heavy dictionaries: string appends, array
 // appends and indexing, and user-function calls. The size argument is the
 // number of loop iterations; linear growth shows that appends and element
-// reads work in place instead of copying the whole string or array.
+// reads work in place instead of copying the whole string or array, whether
+// an append's right side is a constant or a call.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,6 +38,57 @@ calls {
     _sum
 }
 add { _argv[0] + _argv[1] }
+piece { "ab" }
+textPlusRand {
+    _s = ""
+    for _i = 0; _i < _argv[0]; _i++ { _s += RAND(10) }
+    STRLEN(_s)
+}
+textSumOfCall {
+    _s = ""
+    for _i = 0; _i < _argv[0]; _i++ { _s = _s + piece(_i) }
+    STRLEN(_s)
+}
+textSumOfTerms {
+    _s = ""
+    for _i = 0; _i < _argv[0]; _i++ { _s = _s + "<" + piece(_i) + ">" }
+    STRLEN(_s)
+}
+globalTextPlusCall {
+    g_s = ""
+    for _i = 0; _i < _argv[0]; _i++ { g_s += piece(_i) }
+    STRLEN(g_s)
+}
+arrayConcatCall {
+    _a = IARRAY()
+    for _i = 0; _i < _argv[0]; _i++ { _a ,= piece(_i) }
+    ARRAYSIZE(_a)
+}
+arrayConcatRand {
+    _a = IARRAY()
+    for _i = 0; _i < _argv[0]; _i++ { _a ,= RAND(100) }
+    ARRAYSIZE(_a)
+}
+textPlusConstant {
+    _s = ""
+    for _i = 0; _i < _argv[0]; _i++ { _s += "x" }
+    STRLEN(_s)
+}
+elementPlusCall {
+    _a = ("", 0)
+    for _i = 0; _i < _argv[0]; _i++ { _a[0] += piece(_i) }
+    STRLEN(_a[0])
+}
+elementSumOfCall {
+    _a = ("", 0)
+    for _i = 0; _i < _argv[0]; _i++ { _a[0] = _a[0] + piece(_i) }
+    STRLEN(_a[0])
+}
+elementConcatCall {
+    _a = (0, IARRAY())
+    for _i = 0; _i < _argv[0]; _i++ { _a[1] ,= piece(_i) }
+    ARRAYSIZE(_a[1])
+}
 )dic";
 
 // The interpreter logs every user-function call; the benchmark keeps that
@@ -91,8 +143,25 @@ void BM_CallFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Appends in a loop, one benchmark per form, each at n and 4n: the time per
+// append must stay the same at both sizes (linear growth), whatever stands
+// on the right (a constant, a built-in or a user-function call).
+void BM_Append(benchmark::State& state, const char* function) {
+    runFunction(state, function);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_Append, textPlusRand, "textPlusRand")->Arg(80000)->Arg(320000);
+BENCHMARK_CAPTURE(BM_Append, textSumOfCall, "textSumOfCall")->Arg(80000)->Arg(320000);
+BENCHMARK_CAPTURE(BM_Append, textSumOfTerms, "textSumOfTerms")->Arg(80000)->Arg(320000);
+BENCHMARK_CAPTURE(BM_Append, globalTextPlusCall, "globalTextPlusCall")->Arg(80000)->Arg(320000);
+BENCHMARK_CAPTURE(BM_Append, arrayConcatCall, "arrayConcatCall")->Arg(10000)->Arg(40000);
+BENCHMARK_CAPTURE(BM_Append, arrayConcatRand, "arrayConcatRand")->Arg(10000)->Arg(40000);
+BENCHMARK_CAPTURE(BM_Append, textPlusConstant, "textPlusConstant")->Arg(80000)->Arg(320000);
+BENCHMARK_CAPTURE(BM_Append, elementPlusCall, "elementPlusCall")->Arg(20000)->Arg(80000);
+BENCHMARK_CAPTURE(BM_Append, elementSumOfCall, "elementSumOfCall")->Arg(20000)->Arg(80000);
+BENCHMARK_CAPTURE(BM_Append, elementConcatCall, "elementConcatCall")->Arg(10000)->Arg(40000);
 BENCHMARK(BM_CallFloor);
 BENCHMARK(BM_StringAppend)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_ArrayAppendAndIndex)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -43,6 +43,21 @@ const Value* vemuIndexedPeek(const Value& container, const Value& index, std::st
     return &scratch;
 }
 
+Value* vemuIndexedSlot(Value& container, const Value& index) {
+    if (container.getType() == ValueType::ARRAY) {
+        const int64_t i = index.asInt64();
+        if (i < 0 || static_cast<uint64_t>(i) >= container.array().size()) return nullptr;
+        return &container.asArrayMutable()[static_cast<size_t>(i)];
+    }
+    // An array index would draw a random key: such writes take the long way.
+    if (container.getType() == ValueType::DICT && index.getType() != ValueType::ARRAY) {
+        Value::Dict& entries = container.asDictMutable();
+        const auto it = entries.find(index.asString());
+        return it == entries.end() ? nullptr : &it->second;
+    }
+    return nullptr;
+}
+
 Value vemuIndexedGet(const Value& container, const Value& index, std::string_view delimiter) {
     Value scratch;
     const Value* found = vemuIndexedPeek(container, index, delimiter, scratch);

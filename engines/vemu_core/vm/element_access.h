@@ -21,6 +21,12 @@ Value vemuElementGet(const Value& container, int64_t index, std::string_view del
 const Value* vemuIndexedPeek(const Value& container, const Value& index, std::string_view delimiter,
                              Value& scratch);
 
+// The element of `container` at `index` where it is stored, to be changed
+// there: an array element in range or an existing dictionary entry (the
+// container is first made the only owner of its storage). Null for anything
+// else, which has no stored element of its own (a text's fields, a number).
+Value* vemuIndexedSlot(Value& container, const Value& index);
+
 // `lastLevel` marks the innermost level of a write, where an array value is
 // spread into the list instead of becoming one element.
 void vemuIndexedSet(Value& container, const Value& index, Value value, std::string_view delimiter,

@@ -10,6 +10,7 @@ namespace {
 
 using vm_internal::appendFlattened;
 using vm_internal::asVariable;
+using vm_internal::stillHolding;
 using vm_internal::writeAndGive;
 
 bool isIndexCall(const AST::Node* node) {
@@ -43,6 +44,14 @@ void writeLevel(Value& container, const std::vector<Value>& indices, size_t leve
     Value inner = vemuIndexedGet(container, index, delimiter);
     writeLevel(inner, indices, level + 1, std::move(value), ",");
     vemuIndexedSet(container, index, std::move(inner), delimiter, false);
+}
+
+// Whether `op` ("+" or ",") on a target holding `stored` gives the stored
+// value with the operand appended: "+" on a text; "," on an array, or on a
+// text in a whole variable (an element's text becomes a list instead).
+bool appendsInPlace(const std::string& op, bool whole, const Value& stored) {
+    if (stored.getType() == ValueType::STRING) return op == "+" || whole;
+    return op == "," && stored.getType() == ValueType::ARRAY;
 }
 
 }  // namespace
@@ -99,18 +108,7 @@ Value* VM::directElementSlot(const ElementLvalue& target) {
     Value* current = findVariable(target.name);
     for (const Value& index : target.indices) {
         if (!current) return nullptr;
-        if (current->getType() == ValueType::ARRAY) {
-            const int64_t i = index.asInt64();
-            if (i < 0 || static_cast<uint64_t>(i) >= current->array().size()) return nullptr;
-            current = &current->asArrayMutable()[static_cast<size_t>(i)];
-        } else if (current->getType() == ValueType::DICT && index.getType() != ValueType::ARRAY) {
-            Value::Dict& entries = current->asDictMutable();
-            const auto it = entries.find(index.asString());
-            if (it == entries.end()) return nullptr;
-            current = &it->second;
-        } else {
-            return nullptr;
-        }
+        current = vemuIndexedSlot(*current, index);
     }
     return current;
 }
@@ -130,11 +128,45 @@ void VM::writeElementLvalue(const ElementLvalue& target, Value value) {
 Value VM::assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode,
                            bool keep) {
     const Value index = evaluate(access.index.get());
-    return writeAndGive(evaluate(valueNode), keep, [&](Value&& value) {
-        Value& stored = variableSlot(access.name, access.slotCache);
-        vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored),
-                       true);
-    });
+    if (!keep && tryAppendElementInPlace(access, index, valueNode)) return Value();
+    return writeAndGive(evaluate(valueNode), keep,
+                        [&](Value&& value) { writeOneElement(access, index, std::move(value)); });
+}
+
+void VM::writeOneElement(const AST::ArrayAccessNode& access, const Value& index, Value value) {
+    Value& stored = variableSlot(access.name, access.slotCache);
+    vemuIndexedSet(stored, index, std::move(value), elementDelimiter(access.name, stored), true);
+}
+
+// a[i] = a[j] + y (or a[j] + y + z) on a text element appends in place
+// instead of copying it. The sum is evaluated as evaluating it would: a[j]
+// is read, then y runs; when the element written (a[i]) then holds the very
+// text read, the sum is that text followed by y, which is what appending to
+// the element gives. Anything else is written as the sum of the values read.
+bool VM::tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value& index,
+                                 const AST::Node* valueNode) {
+    const AST::Node* first = vm_internal::firstAddend(valueNode);
+    if (!first || first->kind != NodeType::ARRAY_ACCESS ||
+        static_cast<const AST::ArrayAccessNode&>(*first).name != access.name) {
+        return false;
+    }
+    // The sums are not evaluated as nodes here; the time limit they would
+    // have checked is checked instead (their operands check their own).
+    if (callDepth > 0 && timeIsUp()) return false;
+    Value sum = evaluate(first);
+    std::string tail;
+    addRightOperands(static_cast<const AST::BinaryOpNode&>(*valueNode), sum, tail);
+    if (sum.getType() == ValueType::STRING) {
+        Value* stored = findVariable(access.name, access.slotCache);
+        if (Value* element =
+                stillHolding(stored ? vemuIndexedSlot(*stored, index) : nullptr, sum)) {
+            element->appendText(tail);
+            return true;
+        }
+    }
+    sum.appendText(tail);
+    writeOneElement(access, index, std::move(sum));
+    return true;
 }
 
 Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep) {
@@ -158,17 +190,17 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
     };
     if (op == "=") return writeAndGive(std::move(value), keep, write);
     const bool whole = target->indices.empty();
-    // In place where the stored value is updated exactly as a rewrite would.
-    if (op == "+") {
+    // The value has run and the target is read only now, so an append can
+    // go where the target lies: the stored value then changes exactly as
+    // rewriting it with the result would change it.
+    if (op == "+" || op == ",") {
         Value* stored = whole ? findVariable(target->name) : directElementSlot(*target);
-        if (stored && stored->getType() == ValueType::STRING) {
-            stored->appendText(value.asString());
-            return keep ? *stored : Value();
-        }
-    } else if (op == "," && whole) {
-        Value* stored = findVariable(target->name);
-        if (stored && stored->getType() == ValueType::ARRAY) {
-            appendFlattened(stored->asArrayMutable(), std::move(value));
+        if (stored && appendsInPlace(op, whole, *stored)) {
+            if (stored->getType() == ValueType::ARRAY) {
+                appendFlattened(stored->asArrayMutable(), std::move(value));
+            } else {
+                stored->appendText(value.asString());
+            }
             return keep ? *stored : Value();
         }
     }
@@ -189,21 +221,22 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
     return writeAndGive(std::move(updated), keep, write);
 }
 
+// x ,= v: x is read before v runs, and the result is built from the array
+// read. When x still holds that very array once v has run, the result is
+// that array with v appended, so v is appended where x lies.
 Value VM::evaluateArrayConcatAssign(const AST::CallNode& node, bool keep) {
-    const std::string& name = static_cast<const AST::VariableNode&>(*node.arguments[0]).name;
-    if (isSideEffectFree(node.arguments[1].get())) {
-        // Nothing the value does can touch the variable: append where it lies.
-        Value value = evaluate(node.arguments[1].get());
-        Value& stored = variableSlot(name);
-        if (stored.getType() != ValueType::ARRAY) stored = Value(Value::Array{});
-        appendFlattened(stored.asArrayMutable(), std::move(value));
-        return keep ? stored : Value();
+    const auto& variable = static_cast<const AST::VariableNode&>(*node.arguments[0]);
+    const Value* found = findVariable(variable.name, variable.slotCache);
+    Value current = found && found->getType() == ValueType::ARRAY ? *found : Value(Value::Array{});
+    Value value = evaluate(node.arguments[1].get());
+    if (Value* stored = stillHolding(findVariable(variable.name, variable.slotCache), current)) {
+        appendFlattened(stored->asArrayMutable(), std::move(value));
+        return keep ? *stored : Value();
     }
-    Value current = getVariable(name);
-    if (current.getType() != ValueType::ARRAY) current = Value(Value::Array{});
-    appendFlattened(current.asArrayMutable(), evaluate(node.arguments[1].get()));
-    return writeAndGive(std::move(current), keep,
-                        [this, &name](Value&& result) { setVariable(name, std::move(result)); });
+    appendFlattened(current.asArrayMutable(), std::move(value));
+    return writeAndGive(std::move(current), keep, [this, &variable](Value&& result) {
+        variableSlot(variable.name, variable.slotCache) = std::move(result);
+    });
 }
 
 Value VM::evaluateIncrement(const AST::CallNode& node, bool post, int64_t delta, bool keep) {

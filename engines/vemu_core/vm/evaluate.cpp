@@ -311,26 +311,49 @@ Value VM::evaluateAssignment(const AST::AssignmentNode& node, bool keep) {
     });
 }
 
-// The statement x = x + y (also written x += y) on a string x appends in
-// place instead of copying x twice. Taken only when y can change nothing, so
-// the order of reads and writes is unchanged.
+// The statement x = x + y (also written x += y, or x = x + y + z) on a
+// string x appends in place instead of copying x. x is read before y runs,
+// as the sum reads it, and the sum is built from the text read; when x
+// still holds that very text once y has run (whatever y did meanwhile), the
+// sum is that text followed by y, which is what appending to x gives.
 bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
-    if (!node.value || node.value->kind != NodeType::BINARY_OP) return false;
-    const auto* sum = static_cast<const AST::BinaryOpNode*>(node.value.get());
-    if (sum->opcode != AST::BinaryOperator::Add || !sum->left || sum->left->kind != NodeType::VARIABLE) {
-        return false;
-    }
+    const AST::Node* first = vm_internal::firstAddend(node.value.get());
+    if (!first || first->kind != NodeType::VARIABLE) return false;
     // The cheap test of the stored kind first: most sums are of numbers.
-    Value* target = findVariable(node.name, node.slotCache);
+    const Value* target = findVariable(node.name, node.slotCache);
     if (!target || target->getType() != ValueType::STRING ||
-        static_cast<const AST::VariableNode&>(*sum->left).name != node.name || node.logged ||
-        !isSideEffectFree(sum->right.get())) {
+        static_cast<const AST::VariableNode&>(*first).name != node.name || node.logged) {
         return false;
     }
-    // The sum and the read of x are not evaluated as nodes here; the time
-    // limit they would have checked is checked once for both.
+    // The sums and the read of x are not evaluated as nodes here; the time
+    // limit they would have checked is checked once for all.
     if (callDepth > 0 && timeIsUp()) return false;
-    const Value right = evaluate(sum->right.get());
-    target->appendText(right.asString());
+    Value sum = *target;
+    std::string tail;
+    addRightOperands(static_cast<const AST::BinaryOpNode&>(*node.value), sum, tail);
+    if (Value* stored = vm_internal::stillHolding(findVariable(node.name, node.slotCache), sum)) {
+        stored->appendText(tail);
+    } else {
+        sum.appendText(tail);
+        variableSlot(node.name, node.slotCache) = std::move(sum);
+    }
     return true;
+}
+
+// The additions of a sum chain x + a + b ... after its first operand,
+// innermost first, each right operand evaluated and added as the addition
+// would add it. `total` holds x, read before; once it is a text, every
+// further addition only appends, so the texts added are gathered in `tail`
+// instead and `total` keeps the very text read: the sum is then `total`
+// followed by `tail`.
+void VM::addRightOperands(const AST::BinaryOpNode& sum, Value& total, std::string& tail) {
+    if (sum.left->kind == NodeType::BINARY_OP) {
+        addRightOperands(static_cast<const AST::BinaryOpNode&>(*sum.left), total, tail);
+    }
+    const Value right = evaluate(sum.right.get());
+    if (total.getType() == ValueType::STRING) {
+        tail += right.asString();
+    } else {
+        total = total + right;
+    }
 }

@@ -331,6 +331,7 @@ private:
     Value evaluateTernary(const AST::TernaryNode& node, bool keep);
     Value evaluateAssignment(const AST::AssignmentNode& node, bool keep);
     bool tryAppendInPlace(const AST::AssignmentNode& node);
+    void addRightOperands(const AST::BinaryOpNode& sum, Value& total, std::string& tail);
     Value evaluateVariable(const AST::VariableNode& node);
     Value evaluateLiteral(const AST::LiteralNode& node);
     Value evaluateArrayAccess(const AST::ArrayAccessNode& node);
@@ -352,6 +353,9 @@ private:
     Value evaluateAssignOp(const AST::CallNode& node, const std::string& op, bool keep);
     Value assignOneElement(const AST::ArrayAccessNode& access, const AST::Node* valueNode,
                            bool keep);
+    bool tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value& index,
+                                 const AST::Node* valueNode);
+    void writeOneElement(const AST::ArrayAccessNode& access, const Value& index, Value value);
     Value evaluateSwap(const AST::CallNode& node);
 
     const Value* peekElement(const ElementLvalue& target, Value& scratch);

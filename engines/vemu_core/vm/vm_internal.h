@@ -44,6 +44,30 @@ inline void appendFlattened(Value::Array& list, Value value) {
     }
 }
 
+// `stored` (a variable or element), when it still holds the very text or
+// array storage that `read` was copied from: `read` is then emptied, so that
+// `stored` is no longer shared with it and can grow in place. Null
+// otherwise, `read` untouched. Shared storage is never changed in place
+// (every write copies it first), so the same storage means the same
+// contents as when `read` was taken.
+inline Value* stillHolding(Value* stored, Value& read) {
+    if (!stored || !stored->sharesStorageWith(read)) return nullptr;
+    read.reset();
+    return stored;
+}
+
+// The sum x + a + b ... is ((x + a) + b): when `node` is such a chain of
+// additions (one or more), its innermost left operand x; else null.
+inline const AST::Node* firstAddend(const AST::Node* node) {
+    if (!node || node->kind != NodeType::BINARY_OP) return nullptr;
+    do {
+        const auto* sum = static_cast<const AST::BinaryOpNode*>(node);
+        if (sum->opcode != AST::BinaryOperator::Add) return nullptr;
+        node = sum->left.get();
+    } while (node && node->kind == NodeType::BINARY_OP);
+    return node;
+}
+
 // The keys of a map, in its order.
 template <typename Map>
 std::vector<std::string> keysOf(const Map& map) {

@@ -156,3 +156,34 @@ TEST_F(TimeLimitTest, ResultsBuiltBeforeTheLimitAreNotMergedAfterIt) {
         EXPECT_TRUE(form == "v" || form == "[]" || form == "s:") << form.substr(0, 80);
     }
 }
+
+// An append whose right side runs past the limit still ends as the value
+// read before it ran joined with what the right side gave (void, once the
+// limit is over); the statements after it then give void.
+TEST_F(TimeLimitTest, AnAppendWhoseRightSideRunsOutOfTimeKeepsTheValueRead) {
+    load(R"dic(
+        slow {
+            TICK(120001)
+            "late"
+        }
+        text { s = "a"; s += slow(); after = 1 }
+        sum { s = "a"; s = s + slow(); after = 1 }
+        array { a = (1, 2); a ,= slow(); after = 1 }
+        element { e = ("a", 0); e[0] = e[0] + slow(); after = 1 }
+    )dic");
+    const std::vector<std::pair<const char*, std::pair<const char*, const char*>>> cases = {
+        {"text", {"s", "s:a"}},
+        {"sum", {"s", "s:a"}},
+        {"array", {"a", "[i:1,i:2,v]"}},
+        {"element", {"e", "[s:a,i:0]"}},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        vm.globals.clear();
+        std::string log;
+        EXPECT_TRUE(callLogged(name, log).isVoid());
+        EXPECT_EQ(describe(vm.globals[expected.first]), expected.second);
+        EXPECT_EQ(vm.globals.count("after"), 0u);
+        EXPECT_GE(countLines(log, kTimeout), 1u);
+    }
+}
