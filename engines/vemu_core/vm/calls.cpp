@@ -190,7 +190,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
             site->targetGeneration = tableGeneration();
         }
     }
-    if (callDepth >= 1 && callDepth <= 2) writeDiagnosticText(target->lookingLines[callDepth - 1]);
+    // With standard error on the null device the call's lines, and the
+    // clock readings only they need, are left out.
+    const bool logged = !diagnosticsDiscarded();
+    if (logged && callDepth <= 2) writeDiagnosticText(target->lookingLines[callDepth - 1]);
 
     if (target->builtin) {
         const BuiltinFunction& builtin = *target->builtin;
@@ -232,9 +235,14 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     const std::string& completePrefix = target->completePrefix;
-    writeDiagnosticText(target->foundLine);
-    const auto started = clock();
-    if (callDepth == 1) startRunClock(started);
+    std::chrono::steady_clock::time_point started{};
+    if (logged) {
+        writeDiagnosticText(target->foundLine);
+        started = clock();
+        if (callDepth == 1) startRunClock(started);
+    } else if (callDepth == 1) {
+        startRunClock(clock());
+    }
 
     localFrames.emplace_back();
     ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
@@ -322,6 +330,12 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     popFrameOnThrow.dismiss();
     localFrames.pop_back();
 
+    if (!logged) {
+        // The text form of an array draws from the shared engine whether or
+        // not its line is written: the draw stays.
+        if (callDepth <= 3 && result.getType() == ValueType::ARRAY) (void)result.asString();
+        return result;
+    }
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started).count();
     DiagnosticLine line;

@@ -37,9 +37,9 @@ bool VM::takeLoopExit() {
     return true;
 }
 
-bool VM::timeLimitExceeded() const {
+bool VM::timeLimitExceeded(std::chrono::steady_clock::time_point now) const {
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock() - executionStart).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - executionStart).count();
     return elapsed > kExecutionTimeLimitMs;
 }
 
@@ -52,7 +52,10 @@ void VM::startRunClock(std::chrono::steady_clock::time_point now) {
 
 bool VM::readClockForLimit() {
     clockCountdown_ = kNodesPerClockCheck;
-    timedOut_ = timeLimitExceeded();
+    const auto now = clock();
+    // The reading also bounds how long the run's lines wait for their write.
+    vmLogTimePassed(now);
+    timedOut_ = timeLimitExceeded(now);
     return timedOut_;
 }
 
