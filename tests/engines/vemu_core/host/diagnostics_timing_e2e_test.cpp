@@ -39,12 +39,20 @@ constexpr std::string_view kDic =
     "Busy {\n"
     "    _mark = Mark()\n"
     "    FWRITE2(\"marker.txt\", \"x\")\n"
+    "    Spin()\n"
+    "    _mark\n"
+    "}\n"
+    // Calls deeper than the second write no line of their own, so the loop
+    // adds nothing that would fill the buffer.
+    "Spin {\n"
+    "    SpinDeeper()\n"
+    "}\n"
+    "SpinDeeper {\n"
     "    _start = GETTICKCOUNT()\n"
     "    _n = 0\n"
     "    while GETTICKCOUNT() - _start < 3000 {\n"
     "        _n += 1\n"
     "    }\n"
-    "    _mark\n"
     "}\n";
 
 struct Case {
