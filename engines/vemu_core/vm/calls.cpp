@@ -15,13 +15,6 @@
 
 namespace {
 
-// Where one written argument landed in _argv.
-struct ArgumentSpan {
-    size_t start = 0;
-    size_t count = 0;
-    bool spread = false;
-};
-
 class RecursionDepthGuard {
 public:
     explicit RecursionDepthGuard(int32_t& depth) : depth_(depth) { ++depth_; }
@@ -78,6 +71,13 @@ Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
 }
 
 }  // namespace
+
+// Where one written argument landed in _argv.
+struct VM::ArgumentSpan {
+    size_t start = 0;
+    size_t count = 0;
+    bool spread = false;
+};
 
 Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
     const auto it = std::as_const(builtins).find(name);
@@ -164,20 +164,56 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         referenceArgs = std::move(pendingReferenceArgs.back());
         pendingReferenceArgs.pop_back();
     }
+    if (callDepthRefused(name)) return Value();
 
+    const AST::CallTarget* target = &resolveCallAt(name, site);
+    if (target->builtin) return runBuiltinCall(*target->builtin, args);
+    if (!userFunctionRunnable(name, *target)) return Value();
+    // The table may change while the call runs (DICUNLOAD, FUNCDECL_ERASE,
+    // ...) and the call site be resolved anew; the target then waits in
+    // retiredCalls_ until the outermost call ends, so these declarations
+    // live as long as this call.
+    const std::vector<FunctionDecl>& selected = *target->enabled;
+
+    FunctionDepthGuard functionDepthGuard(functionDepth);
+    if (functionDepthLimit >= 1 && functionDepth > functionDepthLimit) {
+        handleFunctionDepthLimit(name, selected.front());
+        return Value();
+    }
+
+    const std::string& completePrefix = target->completePrefix;
+    const auto started = openUserCall(*target);
+    localFrames.emplace_back();
+    ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
+    std::vector<ArgumentSpan> spans;
+    setArguments(args, owned, referenceArgs.empty() ? nullptr : &spans);
+
+    Value result = runDeclarations(selected);
+    if (!referenceArgs.empty()) writeBackReferences(referenceArgs, spans);
+
+    popFrameOnThrow.dismiss();
+    localFrames.pop_back();
+    closeUserCall(completePrefix, started, result);
+    return result;
+}
+
+bool VM::callDepthRefused(const std::string& name) {
     if (callDepth > kMaxCallDepth) {
         DiagnosticLine() << "[VM::execute] ERROR: Maximum recursion depth (" << kMaxCallDepth
                          << ") exceeded while calling: " << name;
-        return Value();
+        return true;
     }
     if (callDepth > 100 && callDepth % 100 == 0) {
         DiagnosticLine() << "[VM::execute] WARNING: Recursion depth is " << callDepth
                          << " while calling: " << name;
     }
+    return false;
+}
 
+const AST::CallTarget& VM::resolveCallAt(const std::string& name, const AST::CallNode* site) {
     // A call site keeps what its name resolved to until a function or
     // built-in table changes anywhere. The target is used only until the
-    // declarations are taken below: running anything may drop it. Resolving
+    // declarations are taken: running anything may drop it. Resolving
     // writes nothing, so the lines keep their order.
     const AST::CallTarget* target = nullptr;
     if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
@@ -192,67 +228,59 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
     // With standard error on the null device the call's lines, and the
     // clock readings only they need, are left out.
-    const bool logged = !diagnosticsDiscarded();
-    if (logged && callDepth <= 2) writeDiagnosticText(target->lookingLines[callDepth - 1]);
+    if (!diagnosticsDiscarded() && callDepth <= 2)
+        writeDiagnosticText(target->lookingLines[callDepth - 1]);
+    return *target;
+}
 
-    if (target->builtin) {
-        const BuiltinFunction& builtin = *target->builtin;
-        // A built-in may take any time (or move a test's clock): the node
-        // after it reads the clock.
-        ScopeExit readClockNext([this] { clockCountdown_ = 1; });
-        if (callDepth > 1) return builtin(args);
-        // Nothing encloses the outermost call: a break, continue or return
-        // that a built-in lets through (EVAL) ends here with void.
-        try {
-            return builtin(args);
-        } catch (const BreakException&) {
-        } catch (const ContinueException&) {
-        } catch (const ReturnException&) {
-        }
-        return Value();
+Value VM::runBuiltinCall(const BuiltinFunction& builtin, const std::vector<Value>& args) {
+    // A built-in may take any time (or move a test's clock): the node
+    // after it reads the clock.
+    ScopeExit readClockNext([this] { clockCountdown_ = 1; });
+    if (callDepth > 1) return builtin(args);
+    // Nothing encloses the outermost call: a break, continue or return
+    // that a built-in lets through (EVAL) ends here with void.
+    try {
+        return builtin(args);
+    } catch (const BreakException&) {
+    } catch (const ContinueException&) {
+    } catch (const ReturnException&) {
     }
+    return Value();
+}
 
-    if (!target->found) {
+bool VM::userFunctionRunnable(const std::string& name, const AST::CallTarget& target) {
+    if (!target.found) {
         DiagnosticLine() << "[VM::execute] WARNING: Function not found: \"" << name
                          << "\", returning void";
-        return Value();
+        return false;
     }
-    if (!target->enabled) {
+    if (!target.enabled) {
         DiagnosticLine() << "[VM::execute] WARNING: Function disabled: \"" << name
                          << "\", returning void";
-        return Value();
+        return false;
     }
-    // The table may change while the call runs (DICUNLOAD, FUNCDECL_ERASE,
-    // ...) and the call site be resolved anew; the target then waits in
-    // retiredCalls_ until the outermost call ends, so these declarations
-    // live as long as this call.
-    const std::vector<FunctionDecl>& selected = *target->enabled;
+    return true;
+}
 
-    FunctionDepthGuard functionDepthGuard(functionDepth);
-    if (functionDepthLimit >= 1 && functionDepth > functionDepthLimit) {
-        handleFunctionDepthLimit(name, selected.front());
-        return Value();
-    }
-
-    const std::string& completePrefix = target->completePrefix;
+std::chrono::steady_clock::time_point VM::openUserCall(const AST::CallTarget& target) {
     std::chrono::steady_clock::time_point started{};
-    if (logged) {
-        writeDiagnosticText(target->foundLine);
+    if (!diagnosticsDiscarded()) {
+        writeDiagnosticText(target.foundLine);
         started = clock();
         if (callDepth == 1) startRunClock(started);
     } else if (callDepth == 1) {
         startRunClock(clock());
     }
+    return started;
+}
 
-    localFrames.emplace_back();
-    ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
-
+void VM::setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
+                      std::vector<ArgumentSpan>* spans) {
     // The arguments go straight into _argv's storage, which finished calls
     // leave behind for the next ones.
     Value argvValue{Value::Array{}};
     Value::Array& argv = argvValue.asArrayMutable();
-    std::vector<ArgumentSpan> spans;
-    const bool hasReferences = !referenceArgs.empty();
     for (size_t i = 0; i < args.size(); ++i) {
         const size_t start = argv.size();
         const bool spread = args[i].getType() == ValueType::ARRAY;
@@ -269,14 +297,16 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         } else {
             argv.push_back(args[i]);
         }
-        if (hasReferences) spans.push_back({start, argv.size() - start, spread});
+        if (spans) spans->push_back({start, argv.size() - start, spread});
     }
     const auto argc = static_cast<int64_t>(argv.size());
     if (argv.empty()) argvValue = Value(Value::Array{});  // no storage, as any empty array
     LocalFrame& frame = localFrames.back();  // new, so empty
     frame.addAbsent("_argv") = std::move(argvValue);
     frame.addAbsent("_argc") = Value(argc);
+}
 
+Value VM::runDeclarations(const std::vector<FunctionDecl>& selected) {
     Value result;
     try {
         const auto nonoverload = [](const FunctionDecl& d) { return d.nonoverload; };
@@ -304,37 +334,38 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     } catch (const ContinueException&) {
         result = Value();
     }
+    return result;
+}
 
-    if (hasReferences) {
-        const auto argvIt = localFrames.back().find("_argv");
-        if (argvIt != localFrames.back().end() && argvIt->second.getType() == ValueType::ARRAY) {
-            // Targets lie in the caller's frames or the globals, never in
-            // this call's frame, so _argv stays in place while they are written.
-            const Value::Array& written = argvIt->second.array();
-            const size_t n = written.size();
-            for (const ReferenceArgument& ref : referenceArgs) {
-                if (ref.argumentIndex >= spans.size()) continue;
-                const ArgumentSpan& span = spans[ref.argumentIndex];
-                if (span.spread) {
-                    const size_t from = std::min(span.start, n);
-                    const size_t to = std::min(span.start + span.count, n);
-                    writeReference(ref.target, Value(Value::Array(written.begin() + from,
-                                                                  written.begin() + to)));
-                } else if (span.start < n) {
-                    writeReference(ref.target, written[span.start]);
-                }
-            }
+void VM::writeBackReferences(const std::vector<ReferenceArgument>& referenceArgs,
+                             const std::vector<ArgumentSpan>& spans) {
+    const auto argvIt = localFrames.back().find("_argv");
+    if (argvIt == localFrames.back().end() || argvIt->second.getType() != ValueType::ARRAY) return;
+    // Targets lie in the caller's frames or the globals, never in this
+    // call's frame, so _argv stays in place while they are written.
+    const Value::Array& written = argvIt->second.array();
+    const size_t n = written.size();
+    for (const ReferenceArgument& ref : referenceArgs) {
+        if (ref.argumentIndex >= spans.size()) continue;
+        const ArgumentSpan& span = spans[ref.argumentIndex];
+        if (span.spread) {
+            const size_t from = std::min(span.start, n);
+            const size_t to = std::min(span.start + span.count, n);
+            writeReference(ref.target,
+                           Value(Value::Array(written.begin() + from, written.begin() + to)));
+        } else if (span.start < n) {
+            writeReference(ref.target, written[span.start]);
         }
     }
+}
 
-    popFrameOnThrow.dismiss();
-    localFrames.pop_back();
-
-    if (!logged) {
+void VM::closeUserCall(const std::string& completePrefix,
+                       std::chrono::steady_clock::time_point started, const Value& result) {
+    if (diagnosticsDiscarded()) {
         // The text form of an array draws from the shared engine whether or
         // not its line is written: the draw stays.
         if (callDepth <= 3 && result.getType() == ValueType::ARRAY) (void)result.asString();
-        return result;
+        return;
     }
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started).count();
@@ -344,7 +375,6 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         line << " => ";
         appendQuotedResult(line, result);
     }
-    return result;
 }
 
 void VM::handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first) {
