@@ -197,7 +197,7 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     return result;
 }
 
-bool VM::callDepthRefused(const std::string& name) {
+inline bool VM::callDepthRefused(const std::string& name) {
     if (callDepth > kMaxCallDepth) {
         DiagnosticLine() << "[VM::execute] ERROR: Maximum recursion depth (" << kMaxCallDepth
                          << ") exceeded while calling: " << name;
@@ -210,7 +210,8 @@ bool VM::callDepthRefused(const std::string& name) {
     return false;
 }
 
-const AST::CallTarget& VM::resolveCallAt(const std::string& name, const AST::CallNode* site) {
+inline const AST::CallTarget& VM::resolveCallAt(const std::string& name,
+                                                const AST::CallNode* site) {
     // A call site keeps what its name resolved to until a function or
     // built-in table changes anywhere. The target is used only until the
     // declarations are taken: running anything may drop it. Resolving
@@ -233,7 +234,7 @@ const AST::CallTarget& VM::resolveCallAt(const std::string& name, const AST::Cal
     return *target;
 }
 
-Value VM::runBuiltinCall(const BuiltinFunction& builtin, const std::vector<Value>& args) {
+inline Value VM::runBuiltinCall(const BuiltinFunction& builtin, const std::vector<Value>& args) {
     // A built-in may take any time (or move a test's clock): the node
     // after it reads the clock.
     ScopeExit readClockNext([this] { clockCountdown_ = 1; });
@@ -249,7 +250,7 @@ Value VM::runBuiltinCall(const BuiltinFunction& builtin, const std::vector<Value
     return Value();
 }
 
-bool VM::userFunctionRunnable(const std::string& name, const AST::CallTarget& target) {
+inline bool VM::userFunctionRunnable(const std::string& name, const AST::CallTarget& target) {
     if (!target.found) {
         DiagnosticLine() << "[VM::execute] WARNING: Function not found: \"" << name
                          << "\", returning void";
@@ -263,7 +264,7 @@ bool VM::userFunctionRunnable(const std::string& name, const AST::CallTarget& ta
     return true;
 }
 
-std::chrono::steady_clock::time_point VM::openUserCall(const AST::CallTarget& target) {
+inline std::chrono::steady_clock::time_point VM::openUserCall(const AST::CallTarget& target) {
     std::chrono::steady_clock::time_point started{};
     if (!diagnosticsDiscarded()) {
         writeDiagnosticText(target.foundLine);
@@ -275,8 +276,8 @@ std::chrono::steady_clock::time_point VM::openUserCall(const AST::CallTarget& ta
     return started;
 }
 
-void VM::setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
-                      std::vector<ArgumentSpan>* spans) {
+inline void VM::setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
+                             std::vector<ArgumentSpan>* spans) {
     // The arguments go straight into _argv's storage, which finished calls
     // leave behind for the next ones.
     Value argvValue{Value::Array{}};
@@ -306,7 +307,7 @@ void VM::setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
     frame.addAbsent("_argc") = Value(argc);
 }
 
-Value VM::runDeclarations(const std::vector<FunctionDecl>& selected) {
+inline Value VM::runDeclarations(const std::vector<FunctionDecl>& selected) {
     Value result;
     try {
         const auto nonoverload = [](const FunctionDecl& d) { return d.nonoverload; };
@@ -337,8 +338,8 @@ Value VM::runDeclarations(const std::vector<FunctionDecl>& selected) {
     return result;
 }
 
-void VM::writeBackReferences(const std::vector<ReferenceArgument>& referenceArgs,
-                             const std::vector<ArgumentSpan>& spans) {
+inline void VM::writeBackReferences(const std::vector<ReferenceArgument>& referenceArgs,
+                                    const std::vector<ArgumentSpan>& spans) {
     const auto argvIt = localFrames.back().find("_argv");
     if (argvIt == localFrames.back().end() || argvIt->second.getType() != ValueType::ARRAY) return;
     // Targets lie in the caller's frames or the globals, never in this
@@ -359,8 +360,8 @@ void VM::writeBackReferences(const std::vector<ReferenceArgument>& referenceArgs
     }
 }
 
-void VM::closeUserCall(const std::string& completePrefix,
-                       std::chrono::steady_clock::time_point started, const Value& result) {
+inline void VM::closeUserCall(const std::string& completePrefix,
+                              std::chrono::steady_clock::time_point started, const Value& result) {
     if (diagnosticsDiscarded()) {
         // The text form of an array draws from the shared engine whether or
         // not its line is written: the draw stays.

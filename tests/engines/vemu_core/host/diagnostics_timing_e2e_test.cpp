@@ -95,8 +95,8 @@ TEST(DiagnosticsTimingE2E, LinesAreReadableWhileTheRequestWaits) {
             reply = s.engine().readLine(20ms);
             if (reply) break;
         }
-        EXPECT_TRUE(seen) << (reply ? "the reply came first: " + *reply : "no line in time")
-                          << "\n" << s.stderrText();
+        EXPECT_TRUE(seen) << (reply ? "the reply came first: " + *reply : "no line in time") << "\n"
+                          << s.stderrText();
         if (!reply) reply = s.engine().readLine(kGenerous);
         EXPECT_EQ(reply.value_or("<no reply>"), EngineSession::valueReply(c.value));
     }
