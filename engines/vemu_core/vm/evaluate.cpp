@@ -37,7 +37,10 @@ bool VM::takeLoopExit() {
     return true;
 }
 
-bool VM::timeLimitExceeded(std::chrono::steady_clock::time_point now) const {
+bool VM::timeLimitExceeded() const {
+    const auto now = clock();
+    // The reading also bounds how long the run's lines wait for their write.
+    vmLogTimePassed(now);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - executionStart).count();
     return elapsed > kExecutionTimeLimitMs;
@@ -52,10 +55,7 @@ void VM::startRunClock(std::chrono::steady_clock::time_point now) {
 
 bool VM::readClockForLimit() {
     clockCountdown_ = kNodesPerClockCheck;
-    const auto now = clock();
-    // The reading also bounds how long the run's lines wait for their write.
-    vmLogTimePassed(now);
-    timedOut_ = timeLimitExceeded(now);
+    timedOut_ = timeLimitExceeded();
     return timedOut_;
 }
 

@@ -293,7 +293,7 @@ private:
         return constantValue(node);
     }
     bool isSideEffectFree(const AST::Node* node, int depth = 0);
-    bool timeLimitExceeded(std::chrono::steady_clock::time_point now) const;
+    bool timeLimitExceeded() const;
     void startRunClock(std::chrono::steady_clock::time_point now);
     // Reading the clock costs more than evaluating most nodes, so it is read
     // only every kNodesPerClockCheck nodes (and at the node after a
