@@ -50,8 +50,9 @@ int main() {
 #if defined(M_ARENA_MAX)
     mallopt(M_ARENA_MAX, 1);
 #endif
-    // Diagnostics are gathered and written out before each line to the
-    // parent and at exit, not one system call per line.
+    // Diagnostics are gathered and written out in pieces, not one system
+    // call per line: a built-in's line at once, the others before each line
+    // to the parent, before every wait, every 100 ms of a run and at exit.
     bufferDiagnostics(true);
     // Under the adapter plug-in standard error is the null device: no line
     // would ever be read, so none is made.
