@@ -1,11 +1,15 @@
 // Diagnostic lines for standard error. By default each line is written as it
 // ends; a program that talks to a parent can instead gather them in one
 // buffer written out in large pieces, and then decides when the buffer must
-// reach standard error (before each line it writes to its parent; at exit it
-// happens by itself). Either way lines keep their text and order. One thread
-// writes diagnostics at a time.
+// reach standard error (before each line it writes to its parent, before it
+// waits, and every so often while it runs; at exit it happens by itself).
+// Either way lines keep their text and order. A program whose standard error
+// is the null device can have lines dropped instead, and asks
+// diagnosticsDiscarded() before it spends work on a line. One thread writes
+// diagnostics at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -74,7 +78,7 @@ private:
     // Writes what has gathered and then `text` to the buffer.
     void spill(std::string_view text);
 
-    std::string& out_;
+    std::string* out_;  // null when the line is dropped
     size_t used_ = 0;
     char pending_[kPending + 1];  // one more for the line break
 };
@@ -87,6 +91,30 @@ void bufferDiagnostics(bool on);
 
 // Writes everything gathered so far to standard error.
 void flushDiagnostics();
+
+// The longest a gathered line waits for its write while the program runs,
+// provided it calls flushDiagnosticsIfDue at least that often: a program
+// killed meanwhile loses at most the lines of that last stretch.
+inline constexpr std::chrono::milliseconds kDiagnosticsHeldAtMost{100};
+
+// Writes what was gathered when kDiagnosticsHeldAtMost or more has passed
+// since this last did so; `now` is a reading of the monotonic clock that the
+// caller takes anyway. Cheap when nothing is due.
+void flushDiagnosticsIfDue(std::chrono::steady_clock::time_point now);
+
+namespace diagnostic_log_detail {
+extern bool discarded;
+}
+
+// True once lines are dropped: writing them costs nothing, and a caller may
+// skip making them, keeping only what making them changes besides the text.
+inline bool diagnosticsDiscarded() {
+    return diagnostic_log_detail::discarded;
+}
+
+// Switches dropping on or off; for a program whose standard error is the
+// null device (see base/null_device.h), decided once at start-up.
+void discardDiagnostics(bool on);
 
 // While one is alive, lines go to it instead of the buffer; `lines()` gives
 // them, each ended by a line break, to be written later with

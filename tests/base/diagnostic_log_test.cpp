@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -60,6 +63,74 @@ TEST(DiagnosticLine, NumbersAtTheirLimits) {
             EXPECT_EQ(capture.lines(), std::string(filler, '.') + c.text + "\n") << filler;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Catches what reaches std::cerr for a scope.
+class CerrCatcher {
+public:
+    CerrCatcher() : previous_(std::cerr.rdbuf(caught_.rdbuf())) {}
+    ~CerrCatcher() { std::cerr.rdbuf(previous_); }
+    CerrCatcher(const CerrCatcher&) = delete;
+    CerrCatcher& operator=(const CerrCatcher&) = delete;
+    std::string text() const { return caught_.str(); }
+
+private:
+    std::ostringstream caught_;
+    std::streambuf* previous_;
+};
+
+// Gathered lines wait for at most the bound, counted from the last write
+// that a clock reading made; order never changes.
+TEST(DiagnosticBuffer, GatheredLinesGoOutOnceTheBoundHasPassed) {
+    CerrCatcher cerr;
+    bufferDiagnostics(true);
+    // Far enough ahead that whatever came before is due.
+    const auto t0 = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    writeDiagnosticLine("one");
+    flushDiagnosticsIfDue(t0);
+    EXPECT_EQ(cerr.text(), "one\n");
+    writeDiagnosticLine("two");
+    flushDiagnosticsIfDue(t0 + kDiagnosticsHeldAtMost / 2);
+    EXPECT_EQ(cerr.text(), "one\n");
+    { DiagnosticLine() << "three"; }
+    flushDiagnosticsIfDue(t0 + kDiagnosticsHeldAtMost);
+    EXPECT_EQ(cerr.text(), "one\ntwo\nthree\n");
+    writeDiagnosticLine("four");
+    flushDiagnostics();
+    EXPECT_EQ(cerr.text(), "one\ntwo\nthree\nfour\n");
+    bufferDiagnostics(false);
+}
+
+// Dropped lines reach neither the buffer nor standard error, while a
+// capture still receives what is written inside it.
+TEST(DiagnosticBuffer, DiscardedLinesAreDroppedButCapturesStillReceiveThem) {
+    CerrCatcher cerr;
+    bufferDiagnostics(true);
+    writeDiagnosticLine("kept");
+    discardDiagnostics(true);  // writes what was gathered first
+    EXPECT_EQ(cerr.text(), "kept\n");
+    EXPECT_TRUE(diagnosticsDiscarded());
+    writeDiagnosticLine("dropped");
+    { DiagnosticLine() << "dropped " << int64_t{7}; }
+    writeDiagnosticText("dropped\n");
+    std::string captured;
+    {
+        DiagnosticCapture capture;
+        writeDiagnosticLine("captured");
+        { DiagnosticLine() << "line " << int64_t{2}; }
+        captured = capture.lines();
+    }
+    flushDiagnostics();
+    discardDiagnostics(false);
+    EXPECT_FALSE(diagnosticsDiscarded());
+    EXPECT_EQ(captured, "captured\nline 2\n");
+    writeDiagnosticLine("after");
+    bufferDiagnostics(false);
+    EXPECT_EQ(cerr.text(), "kept\nafter\n");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ void setLastError(VM& vm, int32_t code) {
 }
 
 void builtinTrace(std::string_view line) {
-    vmLog(line);
+    vmReport(line);
 }
 
 TraceCounter::Tick TraceCounter::next() {

@@ -16,6 +16,7 @@
 #include "builtins/registry.h"
 #include "builtins/shell_command.h"
 #include "vm/vm.h"
+#include "vm/vm_log.h"
 #include "builtins/vm_bound_builtin.h"
 #include "vm/vm_callback.h"
 
@@ -47,6 +48,9 @@ json askHostToRun(VM& vm, const BuiltinArgs& args, bool wait) {
 
 Value execute(VM& vm, const BuiltinArgs& args) {
     if (!hasArg(args, 0)) return integer(0);
+    // The command may write to the same standard error; it comes after the
+    // lines logged before it.
+    vmLogBeforeWait();
     if (hostRunsCommands(vm)) {
         const json reply = askHostToRun(vm, args, false);
         if (replyFlag(reply, "ok")) return integer(1);
@@ -58,6 +62,7 @@ Value execute(VM& vm, const BuiltinArgs& args) {
 
 Value executeWait(VM& vm, const BuiltinArgs& args) {
     if (!hasArg(args, 0)) return integer(0);
+    vmLogBeforeWait();
     if (hostRunsCommands(vm)) {
         const json reply = askHostToRun(vm, args, true);
         if (replyFlag(reply, "ok")) return integer(replyInteger(reply, "exit_code", 0));
@@ -92,7 +97,10 @@ Value getMemInfo(VM&, const BuiltinArgs&) {
 Value sleepBuiltin(VM&, const BuiltinArgs& args) {
     if (!hasArg(args, 0)) return integer(0);
     const int32_t milliseconds = args[0].asInt();
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (milliseconds > 0) {
+        vmLogBeforeWait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
     return integer(1);
 }
 

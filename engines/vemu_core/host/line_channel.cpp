@@ -26,6 +26,8 @@ std::optional<std::string> LineChannel::readLine() {
         // short lines costs one move per read, not one per line.
         buffer_.erase(0, start_);
         start_ = 0;
+        // Nothing waits in the diagnostics while the engine waits for its parent.
+        flushDiagnostics();
         char chunk[kReadChunk];
         const ssize_t n = ::read(input_, chunk, sizeof chunk);
         if (n > 0) {

@@ -3,6 +3,7 @@
 // the lexer, the parser and the interpreter recurse with the nesting of the
 // dictionaries they read.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstddef>
 
@@ -12,6 +13,7 @@
 #endif
 
 #include "base/diagnostic_log.h"
+#include "base/null_device.h"
 #include "host/request_loop.h"
 #include "vm/vm_log.h"
 
@@ -48,9 +50,13 @@ int main() {
 #if defined(M_ARENA_MAX)
     mallopt(M_ARENA_MAX, 1);
 #endif
-    // Diagnostics are gathered and written out before each line to the
-    // parent and at exit, not one system call per line.
+    // Diagnostics are gathered and written out in pieces, not one system
+    // call per line: a built-in's line at once, the others before each line
+    // to the parent, before every wait, every 100 ms of a run and at exit.
     bufferDiagnostics(true);
+    // Under the adapter plug-in standard error is the null device: no line
+    // would ever be read, so none is made.
+    discardDiagnostics(isNullDevice(STDERR_FILENO));
     if (!runOnLargeStack()) {
         vmLog("[vemu_core] Could not start the large-stack thread; running on the main thread");
         runRequestLoop();

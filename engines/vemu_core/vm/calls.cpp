@@ -15,13 +15,6 @@
 
 namespace {
 
-// Where one written argument landed in _argv.
-struct ArgumentSpan {
-    size_t start = 0;
-    size_t count = 0;
-    bool spread = false;
-};
-
 class RecursionDepthGuard {
 public:
     explicit RecursionDepthGuard(int32_t& depth) : depth_(depth) { ++depth_; }
@@ -78,6 +71,13 @@ Value joinDeclarationResults(std::vector<Value>& results, bool asArray) {
 }
 
 }  // namespace
+
+// Where one written argument landed in _argv.
+struct VM::ArgumentSpan {
+    size_t start = 0;
+    size_t count = 0;
+    bool spread = false;
+};
 
 Value VM::callBuiltin(const std::string& name, const std::vector<Value>& args) {
     const auto it = builtins.find(name);
@@ -168,61 +168,11 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         referenceArgs = std::move(pendingReferenceArgs.back());
         pendingReferenceArgs.pop_back();
     }
+    if (callDepthRefused(name)) return Value();
 
-    if (callDepth > kMaxCallDepth) {
-        DiagnosticLine() << "[VM::execute] ERROR: Maximum recursion depth (" << kMaxCallDepth
-                         << ") exceeded while calling: " << name;
-        return Value();
-    }
-    if (callDepth > 100 && callDepth % 100 == 0) {
-        DiagnosticLine() << "[VM::execute] WARNING: Recursion depth is " << callDepth
-                         << " while calling: " << name;
-    }
-
-    // A call site keeps what its name resolved to until a function or
-    // built-in table changes anywhere. Until a user function's call is
-    // counted below, running anything may drop the target. Resolving
-    // writes nothing, so the lines keep their order.
-    const AST::CallTarget* target = nullptr;
-    if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
-        target = site->target;
-    } else {
-        target = &resolvedCall(name);
-        if (site) {
-            site->target = target;
-            site->targetOwner = this;
-            site->targetGeneration = tableGeneration();
-        }
-    }
-    if (callDepth >= 1 && callDepth <= 2) writeDiagnosticText(target->lookingLines[callDepth - 1]);
-
-    if (target->builtin) {
-        const BuiltinFunction& builtin = *target->builtin;
-        // A built-in may take any time (or move a test's clock): the node
-        // after it reads the clock.
-        ScopeExit readClockNext([this] { clockCountdown_ = 1; });
-        if (callDepth > 1) return builtin(args);
-        // Nothing encloses the outermost call: a break, continue or return
-        // that a built-in lets through (EVAL) ends here with void.
-        try {
-            return builtin(args);
-        } catch (const BreakException&) {
-        } catch (const ContinueException&) {
-        } catch (const ReturnException&) {
-        }
-        return Value();
-    }
-
-    if (!target->found) {
-        DiagnosticLine() << "[VM::execute] WARNING: Function not found: \"" << name
-                         << "\", returning void";
-        return Value();
-    }
-    if (!target->enabled) {
-        DiagnosticLine() << "[VM::execute] WARNING: Function disabled: \"" << name
-                         << "\", returning void";
-        return Value();
-    }
+    const AST::CallTarget* target = &resolveCallAt(name, site);
+    if (target->builtin) return runBuiltinCall(*target->builtin, args);
+    if (!userFunctionRunnable(name, *target)) return Value();
     // The table may change while the call runs (DICUNLOAD, FUNCDECL_ERASE,
     // ...) and the call site be resolved anew; the target then waits in
     // retiredCalls_ until its last running call ends, so these declarations
@@ -240,19 +190,106 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     }
 
     const std::string& completePrefix = target->completePrefix;
-    writeDiagnosticText(target->foundLine);
-    const auto started = clock();
-    if (callDepth == 1) startRunClock(started);
-
+    const auto started = openUserCall(*target);
     localFrames.emplace_back();
     ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
+    std::vector<ArgumentSpan> spans;
+    setArguments(args, owned, referenceArgs.empty() ? nullptr : &spans);
 
+    Value result = runDeclarations(selected);
+    if (!referenceArgs.empty()) writeBackReferences(referenceArgs, spans);
+
+    popFrameOnThrow.dismiss();
+    localFrames.pop_back();
+    closeUserCall(completePrefix, started, result);
+    return result;
+}
+
+inline bool VM::callDepthRefused(const std::string& name) {
+    if (callDepth > kMaxCallDepth) {
+        DiagnosticLine() << "[VM::execute] ERROR: Maximum recursion depth (" << kMaxCallDepth
+                         << ") exceeded while calling: " << name;
+        return true;
+    }
+    if (callDepth > 100 && callDepth % 100 == 0) {
+        DiagnosticLine() << "[VM::execute] WARNING: Recursion depth is " << callDepth
+                         << " while calling: " << name;
+    }
+    return false;
+}
+
+inline const AST::CallTarget& VM::resolveCallAt(const std::string& name,
+                                                const AST::CallNode* site) {
+    // A call site keeps what its name resolved to until a function or
+    // built-in table changes anywhere. Until a user function's call is
+    // counted, running anything may drop the target. Resolving writes
+    // nothing, so the lines keep their order.
+    const AST::CallTarget* target = nullptr;
+    if (site && site->targetOwner == this && site->targetGeneration == tableGeneration()) {
+        target = site->target;
+    } else {
+        target = &resolvedCall(name);
+        if (site) {
+            site->target = target;
+            site->targetOwner = this;
+            site->targetGeneration = tableGeneration();
+        }
+    }
+    // With standard error on the null device the call's lines, and the
+    // clock readings only they need, are left out.
+    if (!diagnosticsDiscarded() && callDepth <= 2)
+        writeDiagnosticText(target->lookingLines[callDepth - 1]);
+    return *target;
+}
+
+inline Value VM::runBuiltinCall(const BuiltinFunction& builtin, const std::vector<Value>& args) {
+    // A built-in may take any time (or move a test's clock): the node
+    // after it reads the clock.
+    ScopeExit readClockNext([this] { clockCountdown_ = 1; });
+    if (callDepth > 1) return builtin(args);
+    // Nothing encloses the outermost call: a break, continue or return
+    // that a built-in lets through (EVAL) ends here with void.
+    try {
+        return builtin(args);
+    } catch (const BreakException&) {
+    } catch (const ContinueException&) {
+    } catch (const ReturnException&) {
+    }
+    return Value();
+}
+
+inline bool VM::userFunctionRunnable(const std::string& name, const AST::CallTarget& target) {
+    if (!target.found) {
+        DiagnosticLine() << "[VM::execute] WARNING: Function not found: \"" << name
+                         << "\", returning void";
+        return false;
+    }
+    if (!target.enabled) {
+        DiagnosticLine() << "[VM::execute] WARNING: Function disabled: \"" << name
+                         << "\", returning void";
+        return false;
+    }
+    return true;
+}
+
+inline std::chrono::steady_clock::time_point VM::openUserCall(const AST::CallTarget& target) {
+    std::chrono::steady_clock::time_point started{};
+    if (!diagnosticsDiscarded()) {
+        writeDiagnosticText(target.foundLine);
+        started = clock();
+        if (callDepth == 1) startRunClock(started);
+    } else if (callDepth == 1) {
+        startRunClock(clock());
+    }
+    return started;
+}
+
+inline void VM::setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
+                             std::vector<ArgumentSpan>* spans) {
     // The arguments go straight into _argv's storage, which finished calls
     // leave behind for the next ones.
     Value argvValue{Value::Array{}};
     Value::Array& argv = argvValue.asArrayMutable();
-    std::vector<ArgumentSpan> spans;
-    const bool hasReferences = !referenceArgs.empty();
     for (size_t i = 0; i < args.size(); ++i) {
         const size_t start = argv.size();
         const bool spread = args[i].getType() == ValueType::ARRAY;
@@ -269,14 +306,16 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         } else {
             argv.push_back(args[i]);
         }
-        if (hasReferences) spans.push_back({start, argv.size() - start, spread});
+        if (spans) spans->push_back({start, argv.size() - start, spread});
     }
     const auto argc = static_cast<int64_t>(argv.size());
     if (argv.empty()) argvValue = Value(Value::Array{});  // no storage, as any empty array
     LocalFrame& frame = localFrames.back();  // new, so empty
     frame.addAbsent("_argv") = std::move(argvValue);
     frame.addAbsent("_argc") = Value(argc);
+}
 
+inline Value VM::runDeclarations(const std::vector<FunctionDecl>& selected) {
     Value result;
     try {
         const auto nonoverload = [](const FunctionDecl& d) { return d.nonoverload; };
@@ -304,32 +343,39 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     } catch (const ContinueException&) {
         result = Value();
     }
+    return result;
+}
 
-    if (hasReferences) {
-        const auto argvIt = localFrames.back().find("_argv");
-        if (argvIt != localFrames.back().end() && argvIt->second.getType() == ValueType::ARRAY) {
-            // Targets lie in the caller's frames or the globals, never in
-            // this call's frame, so _argv stays in place while they are written.
-            const Value::Array& written = argvIt->second.array();
-            const size_t n = written.size();
-            for (const ReferenceArgument& ref : referenceArgs) {
-                if (ref.argumentIndex >= spans.size()) continue;
-                const ArgumentSpan& span = spans[ref.argumentIndex];
-                if (span.spread) {
-                    const size_t from = std::min(span.start, n);
-                    const size_t to = std::min(span.start + span.count, n);
-                    writeReference(ref.target, Value(Value::Array(written.begin() + from,
-                                                                  written.begin() + to)));
-                } else if (span.start < n) {
-                    writeReference(ref.target, written[span.start]);
-                }
-            }
+inline void VM::writeBackReferences(const std::vector<ReferenceArgument>& referenceArgs,
+                                    const std::vector<ArgumentSpan>& spans) {
+    const auto argvIt = localFrames.back().find("_argv");
+    if (argvIt == localFrames.back().end() || argvIt->second.getType() != ValueType::ARRAY) return;
+    // Targets lie in the caller's frames or the globals, never in this
+    // call's frame, so _argv stays in place while they are written.
+    const Value::Array& written = argvIt->second.array();
+    const size_t n = written.size();
+    for (const ReferenceArgument& ref : referenceArgs) {
+        if (ref.argumentIndex >= spans.size()) continue;
+        const ArgumentSpan& span = spans[ref.argumentIndex];
+        if (span.spread) {
+            const size_t from = std::min(span.start, n);
+            const size_t to = std::min(span.start + span.count, n);
+            writeReference(ref.target,
+                           Value(Value::Array(written.begin() + from, written.begin() + to)));
+        } else if (span.start < n) {
+            writeReference(ref.target, written[span.start]);
         }
     }
+}
 
-    popFrameOnThrow.dismiss();
-    localFrames.pop_back();
-
+inline void VM::closeUserCall(const std::string& completePrefix,
+                              std::chrono::steady_clock::time_point started, const Value& result) {
+    if (diagnosticsDiscarded()) {
+        // The text form of an array draws from the shared engine whether or
+        // not its line is written: the draw stays.
+        if (callDepth <= 3 && result.getType() == ValueType::ARRAY) (void)result.asString();
+        return;
+    }
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock() - started).count();
     DiagnosticLine line;
@@ -338,7 +384,6 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
         line << " => ";
         appendQuotedResult(line, result);
     }
-    return result;
 }
 
 void VM::releaseRetiredCall(const AST::CallTarget* target) {

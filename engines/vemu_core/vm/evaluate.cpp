@@ -38,8 +38,11 @@ bool VM::takeLoopExit() {
 }
 
 bool VM::timeLimitExceeded() const {
+    const auto now = clock();
+    // The reading also bounds how long the run's lines wait for their write.
+    vmLogTimePassed(now);
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock() - executionStart).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - executionStart).count();
     return elapsed > kExecutionTimeLimitMs;
 }
 

@@ -374,6 +374,29 @@ private:
     // `site`, when given, is the call node, which remembers the resolution.
     Value callFunction(const std::string& name, const std::vector<Value>& args,
                        std::vector<Value>* owned, const AST::CallNode* site);
+    // The steps of callFunction, in their order. True when the nesting
+    // limit refuses the call (logged).
+    bool callDepthRefused(const std::string& name);
+    // The name's resolution through the call site's memory; logs the
+    // looking-up line of the outer calls.
+    const AST::CallTarget& resolveCallAt(const std::string& name, const AST::CallNode* site);
+    Value runBuiltinCall(const BuiltinFunction& builtin, const std::vector<Value>& args);
+    // False, logged, when the name has no declaration or none enabled.
+    bool userFunctionRunnable(const std::string& name, const AST::CallTarget& target);
+    // The found line and the start of the run's clock; the call's start
+    // time when its lines are written.
+    std::chrono::steady_clock::time_point openUserCall(const AST::CallTarget& target);
+    struct ArgumentSpan;
+    // _argv and _argc in the new frame; `spans` (when given) receives where
+    // each argument landed.
+    void setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
+                      std::vector<ArgumentSpan>* spans);
+    Value runDeclarations(const std::vector<FunctionDecl>& selected);
+    void writeBackReferences(const std::vector<ReferenceArgument>& referenceArgs,
+                             const std::vector<ArgumentSpan>& spans);
+    // The closing line (or, with lines dropped, the draw it would make).
+    void closeUserCall(const std::string& completePrefix,
+                       std::chrono::steady_clock::time_point started, const Value& result);
     std::shared_ptr<const AST::CallTarget> resolveCall(const std::string& name) const;
     // The resolution of a name at the current table generation, kept until
     // the generation changes.

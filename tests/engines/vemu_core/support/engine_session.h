@@ -1,5 +1,6 @@
 // One running vemu_core with a ghost folder of its own and its standard
-// error kept in a file, for end-to-end tests.
+// error kept in a file (or sent to the null device or a pipe), for
+// end-to-end tests.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,7 +14,10 @@ namespace vemu_test {
 
 class EngineSession {
 public:
-    EngineSession() : dir_("vemu_e2e"), engine_(vemuCorePath(), dir_.path() + "/stderr.log") {}
+    enum class Stderr { File, NullDevice, Pipe };
+
+    explicit EngineSession(Stderr to = Stderr::File)
+        : dir_("vemu_e2e"), stderr_(to), engine_(vemuCorePath(), stderrPath(dir_, to)) {}
 
     VemuProcess& engine() { return engine_; }
     std::string ghostRoot() const { return dir_.path() + "/ghost"; }
@@ -25,7 +29,10 @@ public:
         return ghostRoot() + "/" + relative;
     }
 
-    std::string stderrText() const { return dir_.read("stderr.log"); }
+    // What the engine wrote to standard error so far ("" on the null device).
+    std::string stderrText() {
+        return stderr_ == Stderr::Pipe ? engine_.stderrText() : dir_.read("stderr.log");
+    }
 
     std::string send(const nlohmann::json& command) { return engine_.exchange(command.dump()); }
     std::string exchange(std::string_view line) { return engine_.exchange(line); }
@@ -55,7 +62,20 @@ public:
     }
 
 private:
+    static std::string stderrPath(const TempDir& dir, Stderr to) {
+        switch (to) {
+            case Stderr::NullDevice:
+                return "/dev/null";
+            case Stderr::Pipe:
+                return "";
+            case Stderr::File:
+                break;
+        }
+        return dir.path() + "/stderr.log";
+    }
+
     TempDir dir_;
+    Stderr stderr_;
     VemuProcess engine_;
 };
 

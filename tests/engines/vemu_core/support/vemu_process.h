@@ -84,7 +84,9 @@ public:
     using Milliseconds = std::chrono::milliseconds;
 
     // Starts `argv[0]` with `argv` (the program alone when empty), standard
-    // error going to `stderrPath`.
+    // error going to `stderrPath`, or to a pipe when that is empty: the
+    // pipe is read whenever the test waits for the child's output, so the
+    // child never blocks on it, and stderrText() gives what came.
     explicit VemuProcess(const std::string& program, const std::string& stderrPath = "/dev/null",
                          std::vector<std::string> argv = {}) {
         // A child that dies must fail the test, not end the test process.
@@ -97,12 +99,22 @@ public:
             ::close(in[1]);
             throw std::runtime_error("pipe failed");
         }
+        int err[2] = {-1, -1};
+        if (stderrPath.empty() && ::pipe2(err, O_CLOEXEC) != 0) {
+            for (int fd : {in[0], in[1], out[0], out[1]})
+                ::close(fd);
+            throw std::runtime_error("pipe failed");
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (stderrPath.empty()) {
+            posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         if (argv.empty()) argv.push_back(program);
         std::vector<char*> args;
         for (std::string& a : argv)
@@ -113,8 +125,10 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
+        if (err[1] >= 0) ::close(err[1]);
         toChild_ = in[1];
         fromChild_ = out[0];
+        errFromChild_ = err[0];
         if (rc != 0) {
             pid_ = -1;
             closeAll();
@@ -164,10 +178,12 @@ public:
             const auto left = std::chrono::duration_cast<Milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || fromChild_ < 0) return std::nullopt;
-            pollfd p{fromChild_, POLLIN, 0};
-            const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+            pollfd p[2] = {{fromChild_, POLLIN, 0}, {errFromChild_, POLLIN, 0}};
+            const int ready = ::poll(p, errFromChild_ >= 0 ? 2 : 1, static_cast<int>(left.count()));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) return std::nullopt;
+            if (errFromChild_ >= 0 && p[1].revents != 0) readStderr();
+            if (p[0].revents == 0) continue;
             char chunk[65536];
             const ssize_t n = ::read(fromChild_, chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) continue;
@@ -199,6 +215,26 @@ public:
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
 
+    // What the child wrote to its standard error pipe so far, without
+    // waiting (the constructor's empty path).
+    const std::string& stderrText() {
+        if (errFromChild_ >= 0) {
+            pollfd p{errFromChild_, POLLIN, 0};
+            while (errFromChild_ >= 0 && ::poll(&p, 1, 0) > 0)
+                readStderr();
+        }
+        return stderr_;
+    }
+
+    // Ends the child at once, as a parent past its deadline does, and reaps it.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
     // Whatever the child wrote after the replies read so far.
     std::string drainOutput() {
         std::string rest = buffer_;
@@ -214,8 +250,21 @@ private:
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
+    int errFromChild_ = -1;
     int status_ = 0;
     std::string buffer_;
+    std::string stderr_;
+
+    // One read of the standard error pipe; its end closes it.
+    void readStderr() {
+        char chunk[65536];
+        const ssize_t n = ::read(errFromChild_, chunk, sizeof chunk);
+        if (n > 0) {
+            stderr_.append(chunk, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            closeFd(errFromChild_);
+        }
+    }
 
     static void closeFd(int& fd) {
         if (fd >= 0) ::close(fd);
@@ -225,6 +274,7 @@ private:
     void closeAll() {
         closeFd(toChild_);
         closeFd(fromChild_);
+        closeFd(errFromChild_);
     }
 
     bool waitFor(Milliseconds timeout) {
