@@ -14,6 +14,19 @@ size_t LocalFrame::position(std::string_view name) const {
     return kNone;
 }
 
+Value* LocalFrame::findAgain(std::string_view name, AST::VariableSlotCache& cache) {
+    Value* found = find(name, cache.localHint);
+    // A missing name is not remembered: it may be added later.
+    if (found) remember(cache, found);
+    return found;
+}
+
+Value& LocalFrame::slotAgain(std::string_view name, AST::VariableSlotCache& cache) {
+    Value& found = slot(name, cache.localHint);
+    remember(cache, &found);
+    return found;
+}
+
 Value& LocalFrame::addEntry(std::string_view name) {
     if (count_ == entries_.size()) entries_.push_back(std::make_unique<Entry>());
     Entry& entry = *entries_[count_++];

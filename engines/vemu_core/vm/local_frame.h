@@ -117,9 +117,24 @@ public:
         return at == kNone ? add(name) : entries_[at]->second;
     }
 
+    // Local names are short (_n, _argv, _count): up to 16 bytes they are
+    // compared by two overlapping loads in line instead of a call of memcmp.
     static bool sameName(const std::string& stored, std::string_view name) {
-        return stored.size() == name.size() &&
-               std::memcmp(stored.data(), name.data(), name.size()) == 0;
+        const size_t n = name.size();
+        if (stored.size() != n) return false;
+        const char* a = stored.data();
+        const char* b = name.data();
+        if (n >= 8) {
+            if (n > 16) return std::memcmp(a, b, n) == 0;
+            return load<uint64_t>(a) == load<uint64_t>(b) &&
+                   load<uint64_t>(a + n - 8) == load<uint64_t>(b + n - 8);
+        }
+        if (n >= 4) {
+            return load<uint32_t>(a) == load<uint32_t>(b) &&
+                   load<uint32_t>(a + n - 4) == load<uint32_t>(b + n - 4);
+        }
+        // One to three bytes: the first, middle and last cover them all.
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
     }
 
     // The variable, or null; `hint` is where the caller found the name last
@@ -140,18 +155,14 @@ public:
     // As find and slot, through a place remembered in `cache`: good while
     // the frame's serial is unchanged, and otherwise found again from the
     // remembered position.
+    // Only the test of the serial is in line: callers in loops stay small.
     Value* find(std::string_view name, AST::VariableSlotCache& cache) {
         if (cache.tableSerial == serial_) return cache.slot;
-        Value* found = find(name, cache.localHint);
-        // A missing name is not remembered: it may be added later.
-        if (found) remember(cache, found);
-        return found;
+        return findAgain(name, cache);
     }
     Value& slot(std::string_view name, AST::VariableSlotCache& cache) {
         if (cache.tableSerial == serial_) return *cache.slot;
-        Value& found = slot(name, cache.localHint);
-        remember(cache, &found);
-        return found;
+        return slotAgain(name, cache);
     }
 
     // A variable the caller knows is not in the frame yet (a new call's
@@ -164,6 +175,13 @@ public:
 
 private:
     static constexpr size_t kNone = SIZE_MAX;
+
+    template <class Word>
+    static Word load(const char* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
     // Above this many variables a frame keeps an index by name.
     static constexpr size_t kIndexedFrom = 24;
 
@@ -172,6 +190,8 @@ private:
         cache.slot = found;
     }
 
+    Value* findAgain(std::string_view name, AST::VariableSlotCache& cache);
+    Value& slotAgain(std::string_view name, AST::VariableSlotCache& cache);
     size_t position(std::string_view name) const;
     Value& add(std::string_view name) {
         // The common case in line: a small frame reusing an entry that a
