@@ -206,6 +206,17 @@ void Value::dropArrayBox(ArrayBox* box) {
     delete box;
 }
 
+void Value::emptyKeepingArrayStorage() noexcept {
+    if (type_ == ValueType::ARRAY && p_.box != nullptr && p_.box->owners == 1) {
+        Array& elements = static_cast<ArrayBox*>(p_.box)->elements;
+        if (elements.capacity() <= ArrayBoxPool::kCapacity) {
+            elements.clear();
+            return;
+        }
+    }
+    reset();
+}
+
 Value::Value(std::string s) : type_(ValueType::STRING), p_{0} {
     p_.box = s.empty() ? nullptr : new TextBox(std::move(s));
 }

@@ -64,6 +64,9 @@ public:
     ~Value() { release(); }
     // Makes the value void; it is void before its old storage is released.
     void reset() noexcept { Value gone(std::move(*this)); }
+    // An array that alone owns a small storage keeps it, emptied, for the
+    // elements it will be given next; any other value becomes void.
+    void emptyKeepingArrayStorage() noexcept;
 
     void swap(Value& other) noexcept {
         std::swap(type_, other.type_);

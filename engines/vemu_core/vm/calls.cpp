@@ -286,9 +286,11 @@ inline std::chrono::steady_clock::time_point VM::openUserCall(const AST::CallTar
 
 inline void VM::setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
                              std::vector<ArgumentSpan>* spans) {
-    // The arguments go straight into _argv's storage, which finished calls
-    // leave behind for the next ones.
-    Value argvValue{Value::Array{}};
+    // The arguments go straight into _argv's storage, which the last call
+    // at this depth left in the frame's first entry.
+    LocalFrame& frame = localFrames.back();  // new, so empty
+    Value& argvValue = frame.addAbsentArray("_argv");
+    if (argvValue.isVoid()) argvValue = Value(Value::Array{});
     Value::Array& argv = argvValue.asArrayMutable();
     for (size_t i = 0; i < args.size(); ++i) {
         const size_t start = argv.size();
@@ -310,8 +312,6 @@ inline void VM::setArguments(const std::vector<Value>& args, std::vector<Value>*
     }
     const auto argc = static_cast<int64_t>(argv.size());
     if (argv.empty()) argvValue = Value(Value::Array{});  // no storage, as any empty array
-    LocalFrame& frame = localFrames.back();  // new, so empty
-    frame.addAbsent("_argv") = std::move(argvValue);
     frame.addAbsent("_argc") = Value(argc);
 }
 

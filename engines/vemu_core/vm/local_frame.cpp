@@ -30,9 +30,11 @@ Value& LocalFrame::slotAgain(std::string_view name, AST::VariableSlotCache& cach
 Value& LocalFrame::addEntry(std::string_view name) {
     if (count_ == entries_.size()) entries_.push_back(std::make_unique<Entry>());
     Entry& entry = *entries_[count_++];
-    // A reused entry's value is already void, and often its name is the one
-    // wanted (the same function called again at the same depth).
+    // Often a reused entry's name is the one wanted (the same function
+    // called again at the same depth); its value may be an empty array's
+    // kept storage.
     if (!sameName(entry.first, name)) entry.first.assign(name);
+    entry.second.reset();
     if (index_) {
         index_->emplace(entry.first, count_ - 1);
     } else if (count_ > kIndexedFrom) {
@@ -72,7 +74,7 @@ size_t LocalFrame::erase(std::string_view name) {
 
 void LocalFrame::clear() {
     for (size_t i = 0; i < count_; ++i)
-        entries_[i]->second.reset();
+        entries_[i]->second.emptyKeepingArrayStorage();
     count_ = 0;
     index_.reset();
     serial_ = nextVariableTableSerial();

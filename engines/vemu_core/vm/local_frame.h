@@ -168,9 +168,15 @@ public:
     // A variable the caller knows is not in the frame yet (a new call's
     // _argv and _argc), made void without searching for it.
     Value& addAbsent(std::string_view name) { return add(name); }
+    // As addAbsent, but the value is either void or an empty array holding
+    // the storage an array of the last call left in that entry, to be
+    // filled again (a new call's _argv).
+    Value& addAbsentArray(std::string_view name) { return add(name, true); }
 
     size_t erase(std::string_view name);
-    // Forgets every variable; the entries stay allocated for the next call.
+    // Forgets every variable; the entries stay allocated for the next call,
+    // and an array of its own keeps its emptied storage there (the elements
+    // go at once).
     void clear();
 
 private:
@@ -193,12 +199,14 @@ private:
     Value* findAgain(std::string_view name, AST::VariableSlotCache& cache);
     Value& slotAgain(std::string_view name, AST::VariableSlotCache& cache);
     size_t position(std::string_view name) const;
-    Value& add(std::string_view name) {
+    Value& add(std::string_view name, bool keepArray = false) {
         // The common case in line: a small frame reusing an entry that a
         // finished call left behind.
         if (count_ < entries_.size() && count_ < kIndexedFrom && !index_) {
             Entry& entry = *entries_[count_++];
             if (!sameName(entry.first, name)) entry.first.assign(name);
+            // A finished call may have left an empty array's storage.
+            if (!keepArray && !entry.second.isVoid()) entry.second.reset();
             return entry.second;
         }
         return addEntry(name);

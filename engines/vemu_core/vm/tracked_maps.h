@@ -88,7 +88,11 @@
 //     the next call at that depth, and LocalFrame keeps its entries (and
 //     their names' storage) for the next variables; they grow to the
 //     deepest and largest call made. Frames above kIndexedFrom variables
-//     keep an index by name, rebuilt on erase and dropped on clear.
+//     keep an index by name, rebuilt on erase and dropped on clear. A
+//     cleared entry whose value was an array of its own with room for at
+//     most 64 elements keeps that storage, emptied (the elements are
+//     released at once), so that the next call at that depth fills its
+//     _argv there; an entry reused for any other variable is made void.
 // 13. Array boxes: Value's thread_local pool (syntax/value.cpp), at most 64
 //     boxes whose element lists keep room for at most 64 elements, taken by
 //     arrays that are made and then filled (every call's _argv), which then

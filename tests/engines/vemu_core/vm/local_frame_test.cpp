@@ -57,6 +57,49 @@ TEST(LocalFrame, AnEmptiedFrameForgetsEveryVariable) {
     EXPECT_TRUE(again.empty());
 }
 
+// Names are compared in pieces by their length; a difference at any byte,
+// at every length, must still tell two names apart.
+TEST(LocalFrame, NamesDifferingInAnyOneByteAreDifferentVariables) {
+    for (size_t length = 1; length <= 20; ++length) {
+        const std::string name(length, 'a');
+        for (size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = 'b';
+            LocalFrame frame;
+            frame[name] = Value(1);
+            frame[other] = Value(2);
+            EXPECT_EQ(frame.size(), 2u) << length << " " << at;
+            EXPECT_EQ(frame.find(name)->second.asInt(), 1) << length << " " << at;
+            EXPECT_EQ(frame.find(other)->second.asInt(), 2) << length << " " << at;
+            EXPECT_EQ(frame.find(name.substr(1)), frame.end()) << length;
+        }
+    }
+}
+
+// A cleared frame keeps the storage of an array of its own for the next
+// array added in that entry; every other variable comes back void, and an
+// array shared with another value is never emptied under it.
+TEST(LocalFrame, ClearedArraysLeaveStorageOnlyForTheNextArray) {
+    FrameStack frames;
+    LocalFrame& first = frames.emplace_back();
+    first.addAbsentArray("_argv") = Value(Value::Array{Value(1), Value(2)});
+    first.addAbsent("_list") = Value(Value::Array{Value(3)});
+    frames.pop_back();
+    LocalFrame& second = frames.emplace_back();
+    Value& argv = second.addAbsentArray("_argv");
+    ASSERT_TRUE(argv.isArray());
+    EXPECT_TRUE(argv.array().empty());
+    EXPECT_TRUE(second.addAbsent("_other").isVoid());
+    frames.pop_back();
+
+    const Value kept(Value::Array{Value("shared")});
+    frames.emplace_back().addAbsentArray("_argv") = kept;
+    frames.pop_back();
+    EXPECT_FALSE(frames.emplace_back().addAbsentArray("_argv").isArray());
+    EXPECT_EQ(kept.array().size(), 1u);
+    EXPECT_EQ(kept.array()[0].asString(), "shared");
+}
+
 class ReusedFrameTest : public VmTest {};
 
 // The second call at the same depth reuses the first call's frame; nothing
