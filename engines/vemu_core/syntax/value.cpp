@@ -206,8 +206,8 @@ void Value::dropArrayBox(ArrayBox* box) {
     delete box;
 }
 
-void Value::emptyKeepingArrayStorage() noexcept {
-    if (type_ == ValueType::ARRAY && p_.box != nullptr && p_.box->owners == 1) {
+void Value::emptyBoxKeepingArrayStorage() noexcept {
+    if (type_ == ValueType::ARRAY && p_.box->owners == 1) {
         Array& elements = static_cast<ArrayBox*>(p_.box)->elements;
         if (elements.capacity() <= ArrayBoxPool::kCapacity) {
             elements.clear();

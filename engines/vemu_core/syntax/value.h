@@ -66,7 +66,14 @@ public:
     void reset() noexcept { Value gone(std::move(*this)); }
     // An array that alone owns a small storage keeps it, emptied, for the
     // elements it will be given next; any other value becomes void.
-    void emptyKeepingArrayStorage() noexcept;
+    void emptyKeepingArrayStorage() noexcept {
+        if (isBoxed()) {
+            emptyBoxKeepingArrayStorage();
+            return;
+        }
+        type_ = ValueType::VOID;
+        p_.integer = 0;
+    }
 
     void swap(Value& other) noexcept {
         std::swap(type_, other.type_);
@@ -182,6 +189,7 @@ private:
         if (isBoxed() && --p_.box->owners == 0) destroyBox();
     }
     void destroyBox();
+    void emptyBoxKeepingArrayStorage() noexcept;
 
     union Payload {
         int64_t integer;

@@ -197,6 +197,7 @@ private:
     }
 
     Value* findAgain(std::string_view name, AST::VariableSlotCache& cache);
+    [[gnu::noinline]] Value* searchAgain(std::string_view name, AST::VariableSlotCache& cache);
     Value& slotAgain(std::string_view name, AST::VariableSlotCache& cache);
     size_t position(std::string_view name) const;
     Value& add(std::string_view name, bool keepArray = false) {
