@@ -132,11 +132,6 @@ struct Value::TextBox : Box {
     explicit TextBox(std::string t) : text(std::move(t)) {}
 };
 
-struct Value::ArrayBox : Box {
-    Array elements;
-    explicit ArrayBox(Array e) : elements(std::move(e)) {}
-};
-
 struct Value::DictBox : Box {
     Dict entries;
     explicit DictBox(Dict e) : entries(std::move(e)) {}
@@ -343,7 +338,7 @@ const Value::Array& Value::asArray() const {
     return array();
 }
 
-Value::Array& Value::asArrayMutable() {
+Value::Array& Value::ownArrayStorage() {
     if (type_ != ValueType::ARRAY) throw std::runtime_error("Value is not an array");
     if (p_.box == nullptr) {
         p_.box = takeArrayBox();

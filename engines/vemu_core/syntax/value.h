@@ -103,6 +103,8 @@ public:
     bool toBool() const;
 
     const Array& asArray() const;
+    // In line when the array alone owns its storage (a call's _argv being
+    // filled); a shared or absent storage is made its own first.
     Array& asArrayMutable();
     const Dict& asDict() const;
     Dict& asDictMutable();
@@ -189,6 +191,7 @@ private:
         if (isBoxed() && --p_.box->owners == 0) destroyBox();
     }
     void destroyBox();
+    Array& ownArrayStorage();
     void emptyBoxKeepingArrayStorage() noexcept;
 
     union Payload {
@@ -202,6 +205,18 @@ private:
 };
 
 static_assert(sizeof(Value) == 16, "a Value is its kind and one payload word");
+
+struct Value::ArrayBox : Box {
+    Array elements;
+    explicit ArrayBox(Array e) : elements(std::move(e)) {}
+};
+
+inline Value::Array& Value::asArrayMutable() {
+    if (type_ == ValueType::ARRAY && p_.box != nullptr && p_.box->owners == 1) {
+        return static_cast<ArrayBox*>(p_.box)->elements;
+    }
+    return ownArrayStorage();
+}
 
 // A write to an element further than this beyond the current length does
 // nothing, so that no single write can ask for gigabytes.
