@@ -107,14 +107,15 @@ Value VM::evaluateCall(const AST::CallNode& node, bool keep) {
 }
 
 Value VM::evaluateGeneralCall(const AST::CallNode& node) {
-    std::vector<Value> args;
-    if (!spareArgumentLists_.empty()) {
-        args = std::move(spareArgumentLists_.back());
-        spareArgumentLists_.pop_back();
+    if (argumentListsInUse_ == argumentLists_.size()) {
+        argumentLists_.push_back(std::make_unique<std::vector<Value>>());
     }
+    std::vector<Value>& args = *argumentLists_[argumentListsInUse_++];
     ScopeExit keepList([this, &args] {
         args.clear();
-        if (spareArgumentLists_.size() < kMaxCallDepth) spareArgumentLists_.push_back(std::move(args));
+        // Lists are given back innermost first, so this one is the last in
+        // use; beyond kMaxCallDepth nested calls a list is not kept.
+        if (--argumentListsInUse_ >= kMaxCallDepth) argumentLists_.pop_back();
     });
     args.reserve(node.arguments.size());
     std::vector<ReferenceArgument> referenceArgs;

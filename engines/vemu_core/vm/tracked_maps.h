@@ -81,9 +81,10 @@
 //     the next run starts.
 //
 // Pools: storage kept for reuse, with nothing to invalidate
-// 11. Spare argument lists: VM::spareArgumentLists_ (vm/call_node.cpp). A
-//     call takes one and gives it back emptied (values released, room
-//     kept); at most kMaxCallDepth are kept.
+// 11. Argument lists: VM::argumentLists_ (vm/call_node.cpp), one per
+//     nesting of calls being evaluated. A call uses the next one and leaves
+//     it emptied (values released, room kept); at most kMaxCallDepth are
+//     kept.
 // 12. Frames: FrameStack keeps the frame of a returned call, emptied, for
 //     the next call at that depth, and LocalFrame keeps its entries (and
 //     their names' storage) for the next variables; they grow to the

@@ -402,9 +402,13 @@ private:
     // the generation changes.
     const AST::CallTarget& resolvedCall(const std::string& name);
     std::unordered_map<std::string, std::shared_ptr<const AST::CallTarget>> resolvedCalls_;
-    // Argument lists of finished calls, kept empty for the next ones so that
-    // evaluating a call allocates none.
-    std::vector<std::vector<Value>> spareArgumentLists_;
+    // Argument lists by nesting of the calls being evaluated: the first
+    // argumentListsInUse_ belong to calls in progress, innermost last; the
+    // rest are kept empty for the next calls, so that evaluating a call
+    // allocates none. Each list has an address of its own, which stays put
+    // while deeper calls add lists.
+    std::vector<std::unique_ptr<std::vector<Value>>> argumentLists_;
+    size_t argumentListsInUse_ = 0;
     uint64_t resolvedGeneration_ = 0;
     // Resolutions replaced while calls of them were running, each kept until
     // the last of those calls ends (and then released by it).
