@@ -96,8 +96,9 @@
 //     _argv there; an entry reused for any other variable is made void.
 // 13. Array boxes: Value's thread_local pool (syntax/value.cpp), at most 64
 //     boxes whose element lists keep room for at most 64 elements, taken by
-//     arrays that are made and then filled (every call's _argv), which then
-//     find the room already there. Per thread, not per VM: values have no
+//     arrays that are made and then filled (a call's _argv when its frame
+//     entry kept no storage, see 12), which then find the room already
+//     there. Per thread, not per VM: values have no
 //     VM. Once the pool is gone (thread or program exit), boxes are
 //     freed directly.
 // 14. Node pool (syntax/node_pool.h): thread_local lists of released
