@@ -1,29 +1,20 @@
 // How a running qev_http_helper ends: stop signals, shutdown.signal, the end
 // of its parent, and what it leaves behind.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "qev_support/helper_process.h"
 #include "qev_support/http_client.h"
-
-extern char** environ;
 
 namespace tavra::testing::qev {
 namespace {
@@ -155,92 +146,6 @@ TEST_F(QevHelperStop, AFailureWhileServingEndsWithStatusTwoAndRemovesTheRunningS
     EXPECT_EQ(helper.process->waitExit(), 2);
     EXPECT_FALSE(fs::exists(runningSignal()));
 }
-
-// The helper started by a shell that stays its parent until the shell's
-// standard input closes. This process is made a subreaper, so it adopts the
-// orphaned helper and can see how it ended.
-class HelperUnderShell {
-public:
-    explicit HelperUnderShell(const GhostFolder& ghost) {
-        if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw std::runtime_error("prctl");
-        int input[2];
-        int output[2];
-        if (pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        toShell_.reset(input[1]);
-        const base::UniqueFd fromShell(pipe2(output, O_CLOEXEC) == 0 ? output[0] : -1);
-        if (!fromShell.valid()) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-        ghost.writeConfig("localhost_number," + std::to_string(freeLoopbackPort()));
-        std::string script = "\"$0\" \"$1\" $$ & echo \"pid $!\"; read ignored";
-        std::string shell = "/bin/sh";
-        std::string dashC = "-c";
-        std::string program = helperProgram().string();
-        std::string root = ghost.root().string();
-        char* argv[] = {shell.data(), dashC.data(), script.data(), program.data(), root.data(), nullptr};
-        const int spawned = posix_spawn(&shell_, shell.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        close(output[1]);
-        if (spawned != 0) throw std::runtime_error("spawn");
-
-        // Two lines come, in either order: the helper's id and its ready line.
-        std::string lines;
-        char byte;
-        while (std::count(lines.begin(), lines.end(), '\n') < 2 &&
-               readableWithin(fromShell.get(), 20000) && read(fromShell.get(), &byte, 1) == 1)
-            lines.push_back(byte);
-        const std::size_t pidAt = lines.find("pid ");
-        const std::size_t readyAt = lines.find("READY ");
-        if (pidAt == std::string::npos || readyAt == std::string::npos)
-            throw std::runtime_error("no ready line: " + lines);
-        helper_ = static_cast<pid_t>(std::stol(lines.substr(pidAt + 4)));
-        port_ = std::stoi(lines.substr(readyAt + 6));
-    }
-
-    // A helper still running is killed; both processes are reaped.
-    ~HelperUnderShell() {
-        if (helper_ > 0) {
-            kill(helper_, SIGKILL);
-            waitpid(helper_, nullptr, 0);
-        }
-        endParent();
-    }
-
-    HelperUnderShell(const HelperUnderShell&) = delete;
-    HelperUnderShell& operator=(const HelperUnderShell&) = delete;
-
-    int port() const { return port_; }
-
-    // Ends the shell, the helper's parent, and reaps it.
-    void endParent() {
-        toShell_.reset();
-        if (shell_ > 0) waitpid(shell_, nullptr, 0);
-        shell_ = -1;
-    }
-
-    // The helper's exit status once it has ended, or -1 when it still runs
-    // after a generous wait.
-    int waitHelperExit() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        int raw = 0;
-        pid_t waited = 0;
-        while ((waited = waitpid(helper_, &raw, WNOHANG)) == 0 &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (waited != helper_) return -1;
-        helper_ = -1;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    }
-
-private:
-    base::UniqueFd toShell_;
-    pid_t shell_ = -1;
-    pid_t helper_ = -1;
-    int port_ = 0;
-};
 
 // Adopted by this process, the helper sees that its parent has changed.
 TEST_F(QevHelperStop, TheEndOfTheParentEndsTheRun) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -44,6 +46,37 @@ int remainingMilliseconds(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// One line from `fd` up to and with its newline, or all that came before the
+// end or the patience ran out.
+std::string readLineFrom(int fd) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (line.find('\n') == std::string::npos) {
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, remainingMilliseconds(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char byte;
+        if (read(fd, &byte, 1) != 1) break;
+        line.push_back(byte);
+    }
+    return line;
+}
+
+// The exit status of the child `pid`, or 128 + the signal that ended it;
+// nothing when it still runs after the patience (or cannot be waited for).
+std::optional<int> exitWithinPatience(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int raw = 0;
+    while (true) {
+        const pid_t waited = waitpid(pid, &raw, WNOHANG);
+        if (waited == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        if (waited < 0 && errno != EINTR) return std::nullopt;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::string readUntilEnd(int fd) {
@@ -102,37 +135,19 @@ HelperProcess::~HelperProcess() {
 }
 
 std::string HelperProcess::readLine() {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (line.find('\n') == std::string::npos) {
-        pollfd entry{output_.get(), POLLIN, 0};
-        const int ready = ::poll(&entry, 1, remainingMilliseconds(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break;
-        char byte;
-        if (read(output_.get(), &byte, 1) != 1) break;
-        line.push_back(byte);
-    }
-    return line;
+    return readLineFrom(output_.get());
 }
 
 int HelperProcess::waitExit() {
     if (status_ >= 0) return status_;
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int raw = 0;
-    while (true) {
-        const pid_t waited = waitpid(pid_, &raw, WNOHANG);
-        if (waited == pid_) break;
-        if (waited < 0 && errno != EINTR) return -1;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            status_ = 128 + SIGKILL;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::optional<int> status = exitWithinPatience(pid_);
+    if (!status) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        status_ = 128 + SIGKILL;
+        return -1;
     }
-    status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    status_ = *status;
     return status_;
 }
 
@@ -142,6 +157,59 @@ void HelperProcess::sendSignal(int signal) const {
 
 std::string HelperProcess::standardError() {
     return readUntilEnd(errors_.get());
+}
+
+HelperUnderShell::HelperUnderShell(const GhostFolder& ghost) {
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) throw std::runtime_error("prctl");
+    Pipe input = makePipe();
+    Pipe output = makePipe();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input.readEnd.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, output.writeEnd.get(), 1);
+    ghost.writeConfig("localhost_number," + std::to_string(freeLoopbackPort()));
+    std::string script = "\"$0\" \"$1\" $$ & echo \"pid $!\"; read ignored";
+    std::string shell = "/bin/sh";
+    std::string dashC = "-c";
+    std::string program = helperProgram().string();
+    std::string root = ghost.root().string();
+    char* argv[] = {shell.data(), dashC.data(), script.data(), program.data(), root.data(), nullptr};
+    const int spawned = posix_spawn(&shell_, shell.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    toShell_ = std::move(input.writeEnd);
+    input.readEnd.reset();
+    output.writeEnd.reset();
+    if (spawned != 0) throw std::runtime_error("spawn");
+
+    // Two lines come, in either order: the helper's id and its ready line.
+    const std::string lines = readLineFrom(output.readEnd.get()) + readLineFrom(output.readEnd.get());
+    const std::size_t pidAt = lines.find("pid ");
+    const std::size_t readyAt = lines.find("READY ");
+    if (pidAt == std::string::npos || readyAt == std::string::npos)
+        throw std::runtime_error("no ready line: " + lines);
+    helper_ = static_cast<pid_t>(std::stol(lines.substr(pidAt + 4)));
+    port_ = std::stoi(lines.substr(readyAt + 6));
+}
+
+HelperUnderShell::~HelperUnderShell() {
+    if (helper_ > 0) {
+        kill(helper_, SIGKILL);
+        waitpid(helper_, nullptr, 0);
+    }
+    endParent();
+}
+
+void HelperUnderShell::endParent() {
+    toShell_.reset();
+    if (shell_ > 0) waitpid(shell_, nullptr, 0);
+    shell_ = -1;
+}
+
+int HelperUnderShell::waitHelperExit() {
+    const std::optional<int> status = exitWithinPatience(helper_);
+    if (!status) return -1;
+    helper_ = -1;
+    return *status;
 }
 
 std::vector<std::string> serverArguments(const GhostFolder& ghost) {

@@ -69,6 +69,33 @@ private:
     base::UniqueFd errors_;
 };
 
+// The helper serving `ghost`, started by a shell that stays its parent until
+// the shell's standard input closes. The test process is made a subreaper,
+// so it adopts the orphaned helper and can see how it ended.
+class HelperUnderShell {
+public:
+    explicit HelperUnderShell(const GhostFolder& ghost);
+    // A helper still running is killed; both processes are reaped.
+    ~HelperUnderShell();
+    HelperUnderShell(const HelperUnderShell&) = delete;
+    HelperUnderShell& operator=(const HelperUnderShell&) = delete;
+
+    int port() const { return port_; }
+
+    // Ends the shell, the helper's parent, and reaps it.
+    void endParent();
+
+    // The helper's exit status once it has ended, or -1 when it still runs
+    // after a generous wait.
+    int waitHelperExit();
+
+private:
+    base::UniqueFd toShell_;
+    pid_t shell_ = -1;
+    pid_t helper_ = -1;
+    int port_ = 0;
+};
+
 // The helper started as a server of `ghost` with the test process as its
 // parent, on a port that was free a moment before (tried again on another
 // port when that one was taken in between).
