@@ -23,8 +23,6 @@ CORE_LAYERS = ["syntax", "vm", "builtins", "host"]
 # The folders the project's targets add to the include path, relative to the
 # source root ("" is the root itself, for "base/...").
 INCLUDE_ROOTS = ["", "engines/vemu_core", "engines/plugins", "engines/helpers", "plugin-ports"]
-# The include roots whose folders are deliverables ("common/...", "hoardbox/...").
-GROUP_ROOTS = ["engines/plugins", "engines/helpers", "plugin-ports"]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".mm")
 INCLUDE = re.compile(r'^\s*#\s*(?:include|import)\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -88,11 +86,9 @@ def include_target(root, including_dir, bracket, name):
         rel = inside(root, os.path.normpath(os.path.join(including_dir, name)))
         return None if rel is None else layer_of(os.path.dirname(rel))
     first = name.split("/")[0]
-    if first in CORE_LAYERS:
-        return "core:" + first
-    for group in GROUP_ROOTS:
-        if "/" in name and os.path.isdir(os.path.join(root, group, first)):
-            return layer_of(f"{group}/{first}")
+    for include_root in INCLUDE_ROOTS:
+        if "/" in name and os.path.isdir(os.path.join(root, include_root, first)):
+            return layer_of(os.path.join(include_root, first))
     return None
 
 
