@@ -59,11 +59,13 @@ void LineExchange::send(int fd, std::string_view line, const Deadline& deadline)
 }
 
 std::string LineExchange::takeLine(int fd, const Deadline& deadline) {
-    std::size_t end;
     // Only bytes not yet searched are searched, so a long line read in small
-    // pieces costs time in proportion to its length.
-    while ((end = pending_.find('\n', start_ + scanned_)) == std::string::npos) {
-        scanned_ = pending_.size() - start_;
+    // pieces costs time in proportion to its length. `searched` counts the
+    // bytes after start_ known to hold no newline.
+    std::size_t searched = 0;
+    std::size_t end;
+    while ((end = pending_.find('\n', start_ + searched)) == std::string::npos) {
+        searched = pending_.size() - start_;
         waitFD(fd, POLLIN, deadline, profile_);
         // Lines already taken are dropped before the buffer grows, once per
         // line at most, since after that start_ stays 0 until the next take.
@@ -85,7 +87,6 @@ std::string LineExchange::takeLine(int fd, const Deadline& deadline) {
     }
     std::string line = pending_.substr(start_, end - start_);
     start_ = end + 1;
-    scanned_ = 0;
     return line;
 }
 

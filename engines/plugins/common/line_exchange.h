@@ -52,7 +52,6 @@ public:
     void clear() {
         pending_.clear();
         start_ = 0;
-        scanned_ = 0;
     }
     // The bytes that were read and not yet taken.
     std::string_view pending() const { return std::string_view(pending_).substr(start_); }
@@ -62,8 +61,6 @@ private:
     // Read bytes; those before start_ belong to lines already taken.
     std::string pending_;
     std::size_t start_ = 0;
-    // Bytes after start_ known to hold no newline.
-    std::size_t scanned_ = 0;
 };
 
 }  // namespace tavra::plugins
