@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -47,9 +46,9 @@ bool sendAll(int connection, std::string_view bytes, StopWatch& watch) {
         if (Clock::now() - lastProgress >= kSendStallLimit) return false;
         // Writability is reported only once a good part of the send buffer
         // is free, so the wait is a pause before the next try, not a promise.
-        const auto wait = std::min<long long>(kPollSliceMilliseconds, watch.untilNextLook().count());
+        const auto wait = static_cast<int>(watch.untilNextLook().count());
         pollfd entry{connection, POLLOUT, 0};
-        if (::poll(&entry, 1, static_cast<int>(wait)) < 0 && errno != EINTR) return false;
+        if (::poll(&entry, 1, wait) < 0 && errno != EINTR) return false;
     }
     return true;
 }

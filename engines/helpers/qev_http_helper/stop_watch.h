@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "qev_http_helper/http_limits.h"
+
 namespace tavra::qev {
 
 class StopWatch {
@@ -17,8 +19,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // The longest time between two looks at the parent and shutdown.signal
-    // while an answer is sent.
-    static constexpr auto kLookInterval = std::chrono::milliseconds(100);
+    // while an answer is sent: the main loop's slice, so that a stop is
+    // noticed as soon during an answer as between connections.
+    static constexpr auto kLookInterval = std::chrono::milliseconds(kPollSliceMilliseconds);
 
     StopWatch(pid_t parent, std::filesystem::path shutdownSignal)
         : parent_(parent), shutdownSignal_(std::move(shutdownSignal)) {}
