@@ -48,9 +48,6 @@ json askHostToRun(VM& vm, const BuiltinArgs& args, bool wait) {
 
 Value execute(VM& vm, const BuiltinArgs& args) {
     if (!hasArg(args, 0)) return integer(0);
-    // The command may write to the same standard error; it comes after the
-    // lines logged before it.
-    vmLogBeforeWait();
     if (hostRunsCommands(vm)) {
         const json reply = askHostToRun(vm, args, false);
         if (replyFlag(reply, "ok")) return integer(1);
@@ -62,7 +59,6 @@ Value execute(VM& vm, const BuiltinArgs& args) {
 
 Value executeWait(VM& vm, const BuiltinArgs& args) {
     if (!hasArg(args, 0)) return integer(0);
-    vmLogBeforeWait();
     if (hostRunsCommands(vm)) {
         const json reply = askHostToRun(vm, args, true);
         if (replyFlag(reply, "ok")) return integer(replyInteger(reply, "exit_code", 0));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/spawn_settings.h"
+#include "vm/vm_log.h"
 
 extern char** environ;
 
@@ -31,6 +32,9 @@ bool setShellStreams(tavra::base::SpawnActions& actions) {
 
 // Runs /bin/sh with the arguments after it and waits for it.
 std::optional<int32_t> runShell(std::vector<std::string> arguments) {
+    // The shell writes to the same standard error and is waited for: the
+    // lines logged before it come first, and none wait meanwhile.
+    vmLogBeforeWait();
     tavra::base::SpawnActions streams;
     if (!setShellStreams(streams)) return std::nullopt;
     std::string shell = kShell;

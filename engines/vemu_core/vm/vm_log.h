@@ -19,6 +19,7 @@ void vmReport(std::string_view line);
 // middle loses only its last moments' lines.
 void vmLogTimePassed(std::chrono::steady_clock::time_point now);
 
-// Called before the interpreter's thread waits (a sleep, a command it runs,
-// an answer of the parent): every gathered line goes out first.
+// Called before the interpreter's thread waits (a sleep, a shell it runs;
+// the command channel does the same before it writes to the parent or waits
+// for it): every gathered line goes out first.
 void vmLogBeforeWait();
