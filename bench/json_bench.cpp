@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/registry.h"
-#include "vm/vm.h"
+#include "builtin_calls.h"
 
 namespace {
 
@@ -21,11 +20,7 @@ std::string arrayOf(int64_t count, const std::string& element) {
 }
 
 void parseArray(benchmark::State& state, const std::string& element) {
-    VM vm{&registerAllBuiltins};
-    const std::vector<Value> args{Value(arrayOf(state.range(0), element))};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin("PARSEJSON", args));
-    state.SetComplexityN(state.range(0));
+    timeBuiltinCalls(state, "PARSEJSON", {Value(arrayOf(state.range(0), element))});
 }
 
 void BM_ParseEmptyObjects(benchmark::State& state) {

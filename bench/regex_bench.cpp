@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/registry.h"
-#include "vm/vm.h"
+#include "builtin_calls.h"
 
 namespace {
 
@@ -42,13 +41,10 @@ std::string largeText(int64_t bytes) {
 }
 
 void runBuiltin(benchmark::State& state, const char* builtin, std::vector<Value> patternArgs) {
-    VM vm{&registerAllBuiltins};
     std::vector<Value> args{Value(largeText(state.range(0)))};
     args.insert(args.end(), patternArgs.begin(), patternArgs.end());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin(builtin, args));
+    timeBuiltinCalls(state, builtin, args);
     state.SetBytesProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
 }
 
 // Every number wrapped with its own text: many short matches, groups used.
@@ -76,21 +72,15 @@ void BM_SplitWords(benchmark::State& state) {
 // of digits. Both cost time quadratic in the text until the step budget of
 // the call ends them with an engine error.
 void BM_GrepLookahead(benchmark::State& state) {
-    VM vm{&registerAllBuiltins};
-    const std::vector<Value> args{Value(std::string(static_cast<size_t>(state.range(0)), 'a')),
-                                  Value("a(?=.*q)|a")};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin("RE_GREP", args));
-    state.SetComplexityN(state.range(0));
+    timeBuiltinCalls(state, "RE_GREP",
+                     {Value(std::string(static_cast<size_t>(state.range(0)), 'a')),
+                      Value("a(?=.*q)|a")});
 }
 
 void BM_ReplaceThousands(benchmark::State& state) {
-    VM vm{&registerAllBuiltins};
-    const std::vector<Value> args{Value(std::string(static_cast<size_t>(state.range(0)), '7')),
-                                  Value("(\\d)(?=(\\d{3})+$)"), Value("$1,")};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin("RE_REPLACE", args));
-    state.SetComplexityN(state.range(0));
+    timeBuiltinCalls(state, "RE_REPLACE",
+                     {Value(std::string(static_cast<size_t>(state.range(0)), '7')),
+                      Value("(\\d)(?=(\\d{3})+$)"), Value("$1,")});
 }
 
 }  // namespace

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "builtins/registry.h"
+#include "builtin_calls.h"
 #include "quiet_stderr.h"
-#include "vm/vm.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ std::string randomWord(std::mt19937& make) {
 }
 
 void BM_StringFormat(benchmark::State& state) {
-    VM vm{&registerAllBuiltins};
     const int64_t conversions = state.range(0);
     std::vector<Value> args{Value(std::string())};
     std::string format;
@@ -45,25 +43,20 @@ void BM_StringFormat(benchmark::State& state) {
         }
     }
     args[0] = Value(format);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin("STRFORM", args));
-    state.SetComplexityN(conversions);
+    timeBuiltinCalls(state, "STRFORM", args);
 }
 
 // SPLIT writes a trace line holding the whole text on some calls; the cost
 // is kept, the text goes nowhere.
 void BM_SplitText(benchmark::State& state) {
-    VM vm{&registerAllBuiltins};
     std::string text;
     std::mt19937 make(1);
     while (static_cast<int64_t>(text.size()) < state.range(0))
         text += randomWord(make) + ",";
     const std::vector<Value> args{Value(text), Value(",")};
     QuietStderr quiet;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin("SPLIT", args));
+    timeBuiltinCalls(state, "SPLIT", args);
     state.SetBytesProcessed(state.iterations() * state.range(0));
-    state.SetComplexityN(state.range(0));
 }
 
 Value::Array randomWords(int64_t count) {
@@ -75,11 +68,7 @@ Value::Array randomWords(int64_t count) {
 }
 
 void sortWith(benchmark::State& state, const char* options) {
-    VM vm{&registerAllBuiltins};
-    const std::vector<Value> args{Value(randomWords(state.range(0))), Value(options)};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin("ASORT", args));
-    state.SetComplexityN(state.range(0));
+    timeBuiltinCalls(state, "ASORT", {Value(randomWords(state.range(0))), Value(options)});
 }
 
 void BM_SortTexts(benchmark::State& state) {
@@ -92,7 +81,6 @@ void BM_SortByLengthDescending(benchmark::State& state) {
 
 // Half of the elements repeat an earlier one, as numbers and as texts.
 void BM_DedupArray(benchmark::State& state) {
-    VM vm{&registerAllBuiltins};
     std::mt19937 make(3);
     const int64_t n = state.range(0);
     Value::Array items;
@@ -100,10 +88,7 @@ void BM_DedupArray(benchmark::State& state) {
         const int64_t k = static_cast<int64_t>(make() % static_cast<uint64_t>(n / 2 + 1));
         items.emplace_back(i % 2 == 0 ? Value(k) : Value(std::to_string(k)));
     }
-    const std::vector<Value> args{Value(std::move(items))};
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.callBuiltin("ARRAYDEDUP", args));
-    state.SetComplexityN(n);
+    timeBuiltinCalls(state, "ARRAYDEDUP", {Value(std::move(items))});
 }
 
 }  // namespace

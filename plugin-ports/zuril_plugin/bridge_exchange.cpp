@@ -95,8 +95,11 @@ nlohmann::json exchangeWithBridge(int port) {
     const base::UniqueFd socket = openSocket();
     connectTo(socket.get(), port, deadline);
     sendQuery(socket.get(), deadline);
-    nlohmann::json reply = base::parseBoundedJsonOrDiscarded(receiveLine(socket.get(), deadline),
-                                                             {.discardTooDeep = true});
+    return parseBridgeReply(receiveLine(socket.get(), deadline));
+}
+
+nlohmann::json parseBridgeReply(std::string_view line) {
+    nlohmann::json reply = base::parseBoundedJsonOrDiscarded(line, {.discardTooDeep = true});
     if (!reply.is_object()) unavailable();
     return reply;
 }

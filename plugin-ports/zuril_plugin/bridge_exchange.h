@@ -23,4 +23,9 @@ inline constexpr std::size_t kReplyReadBytes = 4096;
 // or the reply's form. Never raises SIGPIPE.
 nlohmann::json exchangeWithBridge(int port);
 
+// The reply line (without its LF) read as a JSON object: a part nested
+// deeper than the bound of everything read from outside is not built.
+// Throws BridgeFailure (unavailable) for a text that is no JSON object.
+nlohmann::json parseBridgeReply(std::string_view line);
+
 }  // namespace tavra::zuril

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/bounded_json.h"
+#include "zuril_plugin/bridge_exchange.h"
 #include "zuril_plugin/bridge_snapshot.h"
 #include "zuril_plugin/play_memory.h"
 #include "zuril_plugin/request_handler.h"
@@ -23,13 +23,10 @@ namespace {
 using namespace tavra::zuril;
 
 std::string pollFrom(std::string_view bytes) {
-    const nlohmann::json reply =
-        tavra::base::parseBoundedJsonOrDiscarded(bytes, {.discardTooDeep = true});
-    if (!reply.is_object()) return error(kBridgeUnavailable);
     PlayMemory memory;
     const std::optional<std::u32string> templateText = decodeTemplateBytes(bytes);
     try {
-        const BridgeSnapshot snapshot = readSnapshot(reply);
+        const BridgeSnapshot snapshot = readSnapshot(parseBridgeReply(bytes));
         const ScriptMaker make = [&](const PlayerInstance& instance) {
             return buildScript(instance, templateText);
         };
