@@ -2,6 +2,7 @@
 // frames and arguments, several declarations, by-reference write-back.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,9 +99,11 @@ struct AST::CallTarget {
     std::string foundLine;        // "... Found user function: NAME (N decl(s)), executing..."
     std::string completePrefix;   // "... Function execution complete: NAME (took "
     // User-function calls of this resolution now running; once the tables
-    // change it is `retired`, and is freed when the last of them ends.
+    // change it is retired, kept at retiredAt in VM::retiredCalls_, and is
+    // freed when the last of them ends.
+    static constexpr size_t kNotRetired = SIZE_MAX;
     mutable uint32_t runningCalls = 0;
-    mutable bool retired = false;
+    mutable size_t retiredAt = kNotRetired;
 };
 
 std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
@@ -137,7 +140,7 @@ const AST::CallTarget& VM::resolvedCall(const std::string& name) {
         // (and the declarations only they held) go now.
         for (auto& [resolvedName, target] : resolvedCalls_) {
             if (target->runningCalls == 0) continue;
-            target->retired = true;
+            target->retiredAt = retiredCalls_.size();
             retiredCalls_.push_back(std::move(target));
         }
         resolvedCalls_.clear();
@@ -179,7 +182,8 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     // (and the closing line's prefix) live as long as this call.
     ++target->runningCalls;
     ScopeExit endRunning([this, target] {
-        if (--target->runningCalls == 0 && target->retired) releaseRetiredCall(target);
+        if (--target->runningCalls == 0 && target->retiredAt != AST::CallTarget::kNotRetired)
+            releaseRetiredCall(target);
     });
     const std::vector<FunctionDecl>& selected = *target->enabled;
 
@@ -386,10 +390,13 @@ inline void VM::closeUserCall(const std::string& completePrefix,
     }
 }
 
+// Every retired resolution knows its place in the list, so that releasing
+// one costs the same however many are retired at once (a function that
+// replaces itself at every level of a deep recursion retires one per level).
 void VM::releaseRetiredCall(const AST::CallTarget* target) {
-    const auto it = std::find_if(retiredCalls_.begin(), retiredCalls_.end(),
-                                 [target](const auto& held) { return held.get() == target; });
-    std::swap(*it, retiredCalls_.back());
+    const size_t at = target->retiredAt;
+    std::swap(retiredCalls_[at], retiredCalls_.back());
+    retiredCalls_[at]->retiredAt = at;
     retiredCalls_.pop_back();
 }
 

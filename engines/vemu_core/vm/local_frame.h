@@ -166,7 +166,7 @@ public:
     }
 
     // A variable the caller knows is not in the frame yet (a new call's
-    // _argv and _argc), made void without searching for it.
+    // _argc), made void without searching for it.
     Value& addAbsent(std::string_view name) { return add(name); }
     // As addAbsent, but the value is either void or an empty array holding
     // the storage an array of the last call left in that entry, to be

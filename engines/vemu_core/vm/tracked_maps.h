@@ -23,7 +23,8 @@
 //
 // Caches checked against a counter
 //  1. Call-site targets: CallNode::target, targetOwner, targetGeneration
-//     (syntax/ast.h), set by VM::callFunction for a call node. Trusted only
+//     (syntax/ast.h), set by VM::resolveCallAt (a step of VM::callFunction)
+//     for a call node. Trusted only
 //     when targetOwner is this VM and targetGeneration is the current
 //     generation. The target belongs to the VM (2): a node that owned it
 //     would, through a function calling itself, own its own tree.
@@ -35,10 +36,10 @@
 //     after the generation moved empties the map.
 //  3. Retired resolutions: VM::retiredCalls_. When the map of (2) is
 //     emptied, a resolution with user-function calls still running
-//     (CallTarget::runningCalls) is marked retired and kept here; the
-//     others go at once, with the declarations only they held. The last
-//     running call of a retired resolution releases it as it ends, however
-//     it ends. So a replaced declaration lives exactly as long as a call
+//     (CallTarget::runningCalls) is kept here, and remembers where
+//     (CallTarget::retiredAt); the others go at once, with the declarations
+//     only they held. The last running call of a retired resolution
+//     releases it as it ends, however it ends, without searching the list. So a replaced declaration lives exactly as long as a call
 //     runs it, and this list holds at most one entry per running call.
 //  4. Prepared log lines: CallTarget::lookingLines, foundLine (with the
 //     number of enabled declarations) and completePrefix, made with their

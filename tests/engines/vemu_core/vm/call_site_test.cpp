@@ -162,6 +162,24 @@ TEST_F(ReplacedWhileRunningTest, ABodyRunningAtSeveralDepthsStaysUntilTheOutermo
     EXPECT_EQ(call("f").asString(), "third");
 }
 
+TEST_F(ReplacedWhileRunningTest, ResolutionsRetiredTogetherAreEachFreedByTheirOwnLastCall) {
+    // Six nested calls, each of its own resolution; at the bottom f is
+    // replaced, and resolving LIVE then retires all six at once, kept in
+    // whatever order the interpreter holds them. They end innermost first,
+    // so most are released from the middle of the retired list.
+    loadF(R"dic(f { "f" + a() }
+        a { "a" + b() }
+        b { "b" + c() }
+        c { "c" + d() }
+        d { "d" + e() }
+        e { "e" + LIVE(REDEFINE('f : nonoverload { "new f" }')) }
+    )dic");
+    EXPECT_EQ(call("f").asString(), "fabcde2");
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(call("a").asString(), "abcde1");
+    EXPECT_EQ(call("f").asString(), "new f");
+}
+
 TEST(CallSiteRecursion, ASelfCallingFunctionIsReleasedWithItsInterpreter) {
     // The call node inside f resolves to f itself; the cache must not keep
     // f's tree alive after the interpreter is gone (the sanitizer build
