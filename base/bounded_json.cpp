@@ -76,6 +76,17 @@ private:
 
 }  // namespace
 
+namespace bounded_json_detail {
+
+void refuseZeroByte(std::string_view text, std::size_t read, const JsonReadRules& rules) {
+    const std::size_t end = rules.allowTrailingText ? (read == 0 ? 0 : read - 1) : text.size();
+    const std::size_t zero = text.substr(0, end).find('\0');
+    if (zero == std::string_view::npos) return;
+    throw json::parse_error::create(101, zero + 1, "zero byte in the JSON text", nullptr);
+}
+
+}  // namespace bounded_json_detail
+
 json parseBoundedJson(std::string_view text, JsonReadRules rules) {
     json root;
     TreeBuilder builder(root);

@@ -1,8 +1,8 @@
 // Parsing JSON that comes from outside the process (command lines, replies
 // of a child, save files, configuration files, script texts) without letting
 // its shape harm the process: arrays and objects may nest only so deep, the
-// tree is built without recursion and in time linear in the text, and a zero
-// byte is never taken for the end of the text.
+// tree is built without recursion and in time linear in the text, and a text
+// holding a zero byte is refused wherever the byte stands.
 //
 // The JSON library builds and destroys trees of any depth without recursion,
 // but copying and writing a tree recurse once per level; a document nested
@@ -55,8 +55,12 @@ struct JsonReadRules {
 };
 
 // The one JSON value in `text`. Errors of the text are the JSON library's
-// own parse errors, with its wording; a zero byte outside a string is an
-// invalid character like any other, not the end of the text.
+// own parse errors, with its wording. A zero byte anywhere in the JSON text
+// (before the value, inside it or a string, in a comment, or after it unless
+// trailing text is allowed) refuses it: inside a string the library refuses
+// it as a raw control character, where a token would begin as an invalid
+// literal, and elsewhere a parse error of its own at the byte says "zero
+// byte in the JSON text".
 nlohmann::json parseBoundedJson(std::string_view text, JsonReadRules rules = {});
 
 // As parseBoundedJson, but a text that is no JSON value or nests too deep
@@ -66,17 +70,21 @@ nlohmann::json parseBoundedJsonOrDiscarded(std::string_view text, JsonReadRules 
 
 namespace bounded_json_detail {
 
-// Hands the bytes of the text to the library's lexer. The lexer takes a zero
-// byte outside a string for the end of the input (a convenience for C
-// strings), which would accept anything after it; such a byte is handed on
-// as a value that is no character, so the lexer reports it as an invalid
-// literal. Inside a string a zero byte is passed as it is, and the lexer
-// refuses it as an unescaped control character.
+// Hands the bytes of the text to the library's lexer and counts how many it
+// took. The lexer takes a zero byte outside a string for the end of the input
+// (a convenience for C strings), which would accept anything after it; such
+// a byte is handed on as a value that is no character, so the lexer reports
+// it as an invalid literal. Inside a string a zero byte is passed as it is,
+// and the lexer refuses it as an unescaped control character. Where a string
+// begins is judged by quotes alone, which a quote inside a comment misleads,
+// and in a comment the lexer skips any byte: readBoundedJson refuses what
+// gets through (the input only chooses the library's wording).
 class ZeroByteAwareInput {
 public:
     using char_type = char;
 
-    explicit ZeroByteAwareInput(std::string_view text) : text_(text) {}
+    ZeroByteAwareInput(std::string_view text, std::size_t& position)
+        : text_(text), position_(position) {}
 
     std::char_traits<char>::int_type get_character() {
         if (position_ == text_.size()) return std::char_traits<char>::eof();
@@ -101,7 +109,7 @@ private:
     static constexpr std::char_traits<char>::int_type kNotACharacter = 0x100;
 
     std::string_view text_;
-    std::size_t position_ = 0;
+    std::size_t& position_;  // bytes handed to the lexer
     bool inString_ = false;
     bool escaped_ = false;
 };
@@ -187,17 +195,34 @@ private:
     }
 };
 
+// Throws the parse error of a zero byte that the lexer let through, when the
+// part of `text` that is the JSON text holds one. `read` is how many bytes
+// the lexer took. Without trailing text the whole text is the JSON text.
+// With it, the JSON text is what the lexer took but its last byte, which may
+// be the one it looked at past a number to see the number end; that byte is
+// no zero byte of the value, which the lexer refuses itself (a zero byte it
+// let through earlier stood in a comment, or was its end of input).
+void refuseZeroByte(std::string_view text, std::size_t read, const JsonReadRules& rules);
+
 }  // namespace bounded_json_detail
 
 // Feeds the one JSON value in `text` to `sink` (the library's SAX interface,
 // plus discarded() when too deep containers are discarded), under `rules`.
+// A refused text may have fed the sink part of its events first.
+//
+// The parser is the library's own, reached below its public entry point: that
+// one reads a zero byte as the end of the text, so only an input of our own
+// lets the library itself word the refusal of one.
 template <class Sink>
 void readBoundedJson(std::string_view text, Sink& sink, const JsonReadRules& rules) {
     using namespace bounded_json_detail;
     NestingGate<Sink> gate(sink, rules);
+    std::size_t read = 0;
     nlohmann::detail::parser<nlohmann::json, ZeroByteAwareInput> parser{
-        ZeroByteAwareInput(text), nullptr, /*allow_exceptions_=*/true, rules.allowComments};
+        ZeroByteAwareInput(text, read), nullptr, /*allow_exceptions_=*/true,
+        rules.allowComments};
     parser.sax_parse(&gate, !rules.allowTrailingText);
+    refuseZeroByte(text, read, rules);
 }
 
 }  // namespace tavra::base

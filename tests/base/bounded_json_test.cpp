@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,70 @@ TEST(BoundedJson, AZeroByteInsideAStringIsAnUnescapedControlCharacter) {
     // Escapes and quotes inside strings do not confuse where a string ends.
     const std::string escaped = R"({"a":"q\"\\","b":"\u0000"})";
     EXPECT_EQ(boundedOutcome(escaped), libraryOutcome(escaped));
+}
+
+// One rule wherever the byte stands, comments and quotes inside them
+// included; the same texts without the byte still read.
+TEST(BoundedJson, AZeroByteAnywhereInTheTextRefusesIt) {
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* where;
+        std::string text;
+        // What the text reads as once the byte is gone (nothing: it is
+        // refused then too).
+        std::optional<json> withoutTheByte;
+    };
+    const std::vector<Case> cases = {
+        {"before the value", nul + "[1]", json({1})},
+        {"between elements", "[1," + nul + "2]", json({1, 2})},
+        {"right after a number", "1" + nul, json(1)},
+        {"right after the value", "[1]" + nul, json({1})},
+        {"after the value, then text", "[1]" + nul + "x", std::nullopt},
+        {"inside a string", "[\"a" + nul + "b\"]", json({"ab"})},
+        {"inside a block comment", "[1] /*" + nul + "*/", json({1})},
+        {"inside a line comment", "[1] //" + nul + "\n", json({1})},
+        {"inside a line comment before the value", "//" + nul + "\n[1]", json({1})},
+        {"after a block comment holding a quote", "/*\"*/[1]" + nul + "x", std::nullopt},
+        {"after a line comment holding a quote", "// \"\n[1]" + nul + "x", std::nullopt},
+        {"in a string after a comment holding a quote", "/*\"*/[\"" + nul + "\"]",
+         json({""})},
+        {"after a quote in a comment, before the value", "/*\"*/" + nul + "[1]", json({1})},
+    };
+    const JsonReadRules comments{.allowComments = true};
+    for (const Case& c : cases) {
+        EXPECT_THROW(parseBoundedJson(c.text, comments), json::parse_error) << c.where;
+        EXPECT_THROW(parseBoundedJson(c.text), json::parse_error) << c.where;
+        std::string without = c.text;
+        without.erase(without.find('\0'), 1);
+        if (c.withoutTheByte) {
+            EXPECT_EQ(parseBoundedJson(without, comments), *c.withoutTheByte) << c.where;
+        } else {
+            EXPECT_THROW(parseBoundedJson(without, comments), json::parse_error) << c.where;
+        }
+    }
+    // Where the library would not refuse it, the error names the byte.
+    try {
+        parseBoundedJson("[1] /*" + nul + "*/", comments);
+        FAIL() << "accepted";
+    } catch (const json::parse_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "[json.exception.parse_error.101] parse error at byte 7: "
+                  "zero byte in the JSON text");
+        EXPECT_EQ(e.byte, 7u);
+    }
+}
+
+// Text after the value is not read when trailing text is allowed; before its
+// end a zero byte still refuses the text.
+TEST(BoundedJson, WithTrailingTextOnlyAZeroByteBeforeTheValuesEndRefusesIt) {
+    const std::string nul(1, '\0');
+    const JsonReadRules trailing{.allowTrailingText = true, .allowComments = true};
+    EXPECT_EQ(parseBoundedJson("42" + nul + "x", trailing), json(42));
+    EXPECT_EQ(parseBoundedJson("/*\"*/42" + nul, trailing), json(42));
+    EXPECT_EQ(parseBoundedJson("[1] /*" + nul + "*/", trailing), json({1}));
+    EXPECT_THROW(parseBoundedJson("/*" + nul + "*/ [1]", trailing), json::parse_error);
+    EXPECT_THROW(parseBoundedJson("// " + nul + "\n42", trailing), json::parse_error);
+    EXPECT_THROW(parseBoundedJson("[1, /*" + nul + "*/ 2]", trailing), json::parse_error);
 }
 
 TEST(BoundedJson, TrailingTextIsIgnoredOnlyWhenAllowed) {

@@ -130,10 +130,6 @@ Value VM::evaluateGeneralCall(const AST::CallNode& node) {
             args.push_back(evaluate(node.arguments[i].get()));
         }
     }
-    // A call without a name takes nothing from the stack, so it must not
-    // leave anything there for an unrelated later call.
-    if (!referenceArgs.empty() && !node.name.empty()) {
-        pendingReferenceArgs.push_back(std::move(referenceArgs));
-    }
-    return callFunction(node.name, args, &args, &node);
+    return callFunction(node.name, args, &args, &node,
+                        referenceArgs.empty() ? nullptr : &referenceArgs);
 }

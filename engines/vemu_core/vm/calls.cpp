@@ -152,11 +152,12 @@ const AST::CallTarget& VM::resolvedCall(const std::string& name) {
 }
 
 Value VM::execute(const std::string& name, const std::vector<Value>& args) {
-    return callFunction(name, args, nullptr, nullptr);
+    return callFunction(name, args, nullptr, nullptr, nullptr);
 }
 
 Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
-                       std::vector<Value>* owned, const AST::CallNode* site) {
+                       std::vector<Value>* owned, const AST::CallNode* site,
+                       const std::vector<ReferenceArgument>* referenceArgs) {
     if (name.empty()) {
         vmLog("[VM::execute] WARNING: Empty function name, returning void");
         return Value();
@@ -166,11 +167,6 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     // call is: a built-in called directly by the host is measured too.
     if (callDepth == 1) startRunClock(clock());
 
-    std::vector<ReferenceArgument> referenceArgs;
-    if (!pendingReferenceArgs.empty()) {
-        referenceArgs = std::move(pendingReferenceArgs.back());
-        pendingReferenceArgs.pop_back();
-    }
     if (callDepthRefused(name)) return Value();
 
     const AST::CallTarget* target = &resolveCallAt(name, site);
@@ -198,10 +194,10 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     localFrames.emplace_back();
     ScopeExit popFrameOnThrow([this] { localFrames.pop_back(); });
     std::vector<ArgumentSpan> spans;
-    setArguments(args, owned, referenceArgs.empty() ? nullptr : &spans);
+    setArguments(args, owned, referenceArgs ? &spans : nullptr);
 
     Value result = runDeclarations(selected);
-    if (!referenceArgs.empty()) writeBackReferences(referenceArgs, spans);
+    if (referenceArgs) writeBackReferences(*referenceArgs, spans);
 
     popFrameOnThrow.dismiss();
     localFrames.pop_back();

@@ -20,7 +20,12 @@ VM::VM(BuiltinRegistrar registrar) {
     registerBuiltins(registrar);
 }
 
-VM::~VM() = default;
+// Call sites remember targets by (VM address, generation): moving the
+// generation here keeps a VM later made at this address from trusting what
+// this one resolved, even when it changes no table of its own.
+VM::~VM() {
+    ++tableGeneration();
+}
 
 int32_t VM::beginSource(const std::string& path) {
     const int32_t id = nextSourceId++;

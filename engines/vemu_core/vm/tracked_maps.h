@@ -10,10 +10,12 @@
 //  - tableGeneration(), process-wide: advanced by every change of any VM's
 //    function table or built-in table, which are GenerationMaps (below): an
 //    insertion or assignment through [], an edit of an entry, an erase that
-//    removes one. Reads never advance it. It only grows and is shared by all
-//    VMs, so a remembered (VM address, generation) pair can never match a
-//    later state: not in a VM made where a destroyed one stood, not for a
-//    syntax tree registered in two VMs.
+//    removes one; and by the destruction of every VM (VM::~VM). Reads never
+//    advance it. It only grows and is shared by all VMs, so a remembered (VM
+//    address, generation) pair can never match a later state: not for a
+//    syntax tree registered in two VMs (the pair names one of them), and not
+//    in a VM made where a destroyed one stood (the generation moved when the
+//    old one went, whether or not the new one ever changes a table).
 //  - Variable table serials (nextVariableTableSerial), process-wide: each
 //    table (a VM's globals, every local frame) holds a number that no other
 //    table anywhere has had, renewed whenever a variable's storage may have
@@ -52,11 +54,12 @@
 //     the variable was found in has the same serial. Adding a variable never
 //     moves another (map entries and frame entries are allocated one by
 //     one), so only what may remove one renews the serial: for the globals
-//     (SerialMap, below) erase, extract, clear and a copy assigned; for a
-//     frame (LocalFrame) erase and clear (a copy assigned clears first), and
-//     a frame is cleared whenever its call returns. A move or swap carries
-//     the number along with the entries, and the table moved from gets a new
-//     one. A missing name is never remembered.
+//     (SerialMap, below, which offers no other way to remove an entry)
+//     erase and clear; for a frame (LocalFrame) erase and clear (a copy
+//     assigned clears first), and a frame is cleared whenever its call
+//     returns. A LocalFrame moved carries the number along with the
+//     entries, and the frame moved from gets a new one. A missing name
+//     is never remembered.
 //  6. Frame position hints: VariableSlotCache::localHint, where a local was
 //     last found in a frame. Used when (5) fails, which for a local is in
 //     every new call: the function's next call usually makes its locals in
@@ -118,7 +121,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
 
 // The table generation (see above): a cached call target is valid while it
 // is unchanged.
@@ -188,56 +190,54 @@ inline uint64_t nextVariableTableSerial() {
 
 // A table of variables. Its serial number identifies the set of storage
 // places it holds: adding a variable keeps every other place where it is, so
-// the serial stays; anything that can remove one (erase, clear, assignment)
-// gives the table a new serial. A variable node remembers the serial with
-// the place it found, and trusts the place only while the serial matches.
+// the serial stays; anything that can remove one (erase, clear) gives the
+// table a new serial. A variable node remembers the serial with the place it
+// found, and trusts the place only while the serial matches.
+//
+// It is a wrapper, not a std::map, so that no access can remove an entry
+// unseen: the only ways to change the set of entries are the three below.
+// Iterators that are not const give a variable's value to change, which
+// moves no place; they reach nothing that could remove an entry. Copying and
+// moving are deleted: nothing needs them, and each would need a rule of its
+// own for the serial.
 template <class T>
-class SerialMap : public std::map<std::string, T> {
-    using Base = std::map<std::string, T>;
+class SerialMap {
+    using Map = std::map<std::string, T>;
 
 public:
-    using Base::Base;
+    using iterator = typename Map::iterator;
+    using const_iterator = typename Map::const_iterator;
+
     SerialMap() = default;
-    SerialMap(const SerialMap& other) : Base(other) {}
-    // A move takes the nodes, and so the places, along: the serial goes with them.
-    SerialMap(SerialMap&& other) noexcept : Base(std::move(other)), serial_(other.serial_) {
-        other.serial_ = nextSerial();
-    }
-    SerialMap& operator=(const SerialMap& other) {
-        Base::operator=(other);
-        serial_ = nextSerial();
-        return *this;
-    }
-    SerialMap& operator=(SerialMap&& other) noexcept {
-        Base::operator=(std::move(other));
-        serial_ = other.serial_;
-        other.serial_ = nextSerial();
-        return *this;
-    }
+    SerialMap(const SerialMap&) = delete;
+    SerialMap& operator=(const SerialMap&) = delete;
 
-    template <class... A>
-    auto erase(A&&... a) {
-        serial_ = nextSerial();
-        return Base::erase(std::forward<A>(a)...);
-    }
-    template <class... A>
-    auto extract(A&&... a) {
-        serial_ = nextSerial();
-        return Base::extract(std::forward<A>(a)...);
-    }
-    void clear() noexcept {
-        serial_ = nextSerial();
-        Base::clear();
-    }
-    void swap(SerialMap& other) noexcept {
-        Base::swap(other);
-        std::swap(serial_, other.serial_);
-    }
-
+    // Reads, and the values to change in place.
+    const_iterator find(const std::string& name) const { return map_.find(name); }
+    iterator find(const std::string& name) { return map_.find(name); }
+    size_t count(const std::string& name) const { return map_.count(name); }
+    const_iterator begin() const noexcept { return map_.begin(); }
+    const_iterator end() const noexcept { return map_.end(); }
+    iterator begin() noexcept { return map_.begin(); }
+    iterator end() noexcept { return map_.end(); }
+    size_t size() const noexcept { return map_.size(); }
+    bool empty() const noexcept { return map_.empty(); }
     uint64_t serial() const { return serial_; }
 
-private:
-    static uint64_t nextSerial() { return nextVariableTableSerial(); }
+    // Changes of the entries. The entry, made when it is missing: an
+    // addition moves no other place, so the serial stays.
+    T& operator[](const std::string& name) { return map_[name]; }
+    // The number of entries removed (0 or 1).
+    size_t erase(const std::string& name) {
+        serial_ = nextVariableTableSerial();
+        return map_.erase(name);
+    }
+    void clear() noexcept {
+        serial_ = nextVariableTableSerial();
+        map_.clear();
+    }
 
-    uint64_t serial_ = nextSerial();
+private:
+    Map map_;
+    uint64_t serial_ = nextVariableTableSerial();
 };

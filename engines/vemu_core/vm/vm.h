@@ -114,7 +114,6 @@ public:
     int32_t functionDepth = 0;
     int32_t functionDepthLimit = kDefaultFunctionDepthLimit;
     std::chrono::steady_clock::time_point executionStart{};
-    std::vector<std::vector<ReferenceArgument>> pendingReferenceArgs;
 
     // Runs `registrar` (nullptr: none) as the last step, so the table is
     // complete before anything else sees the VM.
@@ -240,8 +239,11 @@ private:
     // True (and the flow cleared) when a break or continue is pending.
     bool takeLoopExit();
 
-    // A replacement clock, or empty for the steady clock; read twice by
-    // every call, so the usual case does without the indirect call.
+    // A replacement clock, or empty for the steady clock. Read at the start
+    // of each run, every kNodesPerClockCheck nodes for the time limit and,
+    // unless standard error is the null device, at both ends of every user
+    // call for its "took" figure; the usual case does without the indirect
+    // call.
     Clock clock_;
     std::chrono::steady_clock::time_point clock() const {
         return clock_ ? clock_() : std::chrono::steady_clock::now();
@@ -372,8 +374,11 @@ private:
     // execute(); when `owned` is given it is `args` itself, which the call may
     // consume: a user function then moves the values into _argv.
     // `site`, when given, is the call node, which remembers the resolution.
+    // `referenceArgs`, when given, are the arguments passed by reference,
+    // which a user function's _argv writes back to when it returns.
     Value callFunction(const std::string& name, const std::vector<Value>& args,
-                       std::vector<Value>* owned, const AST::CallNode* site);
+                       std::vector<Value>* owned, const AST::CallNode* site,
+                       const std::vector<ReferenceArgument>* referenceArgs);
     // The steps of callFunction, in their order. True when the nesting
     // limit refuses the call (logged).
     bool callDepthRefused(const std::string& name);

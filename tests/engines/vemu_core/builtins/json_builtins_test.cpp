@@ -198,6 +198,49 @@ TEST_F(JsonFiles, MissingAndWrongArgumentsAreRefusedBeforeAnyFileIsTouched) {
     EXPECT_FALSE(ghost.exists("x.json"));
 }
 
+// A zero byte anywhere refuses the text, through PARSEJSON and FREADJSON
+// alike, whatever comments or quotes stand around it; without it each text
+// reads as before.
+TEST_F(JsonFiles, AZeroByteAnywhereRefusesTheText) {
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* where;
+        std::string before, after;  // the text is before + zero byte + after
+        const char* withoutTheByte;  // DUMPJSON of before + after
+    };
+    const std::vector<Case> cases = {
+        {"before the value", "", "[1]", "[1]"},
+        {"inside the value", "[1,", "2]", "[1,2]"},
+        {"after the value", "[1]", "", "[1]"},
+        {"inside a string", "[\"a", "b\"]", "[\"ab\"]"},
+        {"inside a block comment", "[1] /*", "*/", "[1]"},
+        {"inside a line comment", "// x", "\n[1]", "[1]"},
+        {"after a block comment holding a quote", "/*\"*/[1]", "", "[1]"},
+        {"after a line comment holding a quote", "// \"\n[1]", "", "[1]"},
+        {"in a string after a comment holding a quote", "/*\"*/[\"", "\"]", "[\"\"]"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& after : {c.after, c.after + "x"}) {
+            const std::string text = c.before + nul + after;
+            Value result(int64_t{1});
+            EXPECT_EQ(codeAfter("PARSEJSON", {Value(text)}, &result), 26) << c.where;
+            EXPECT_TRUE(result.isVoid()) << c.where;
+            ghost.write("zero.json", text);
+            result = Value(int64_t{1});
+            EXPECT_EQ(codeAfter("FREADJSON", {Value("zero.json")}, &result), 26) << c.where;
+            EXPECT_TRUE(result.isVoid()) << c.where;
+        }
+        const std::string control = c.before + c.after;
+        EXPECT_TRUE(isText(call("DUMPJSON", {call("PARSEJSON", {Value(control)})}),
+                           c.withoutTheByte))
+            << c.where;
+        ghost.write("control.json", control);
+        EXPECT_TRUE(isText(call("DUMPJSON", {call("FREADJSON", {Value("control.json")})}),
+                           c.withoutTheByte))
+            << c.where;
+    }
+}
+
 TEST_F(JsonFiles, SuccessDoesNotResetTheLastError) {
     call("PARSEJSON", {});
     EXPECT_EQ(vm.lastError, 8);

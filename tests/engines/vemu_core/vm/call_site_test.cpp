@@ -180,6 +180,37 @@ TEST_F(ReplacedWhileRunningTest, ResolutionsRetiredTogetherAreEachFreedByTheirOw
     EXPECT_EQ(call("f").asString(), "new f");
 }
 
+// A call node names its target by the VM's address. A VM made where a
+// destroyed one stood, with a table of its own that no change ever touched,
+// must resolve the name anew, not use what the old VM resolved (freed with
+// it; the sanitizer build reports the use otherwise).
+TEST(CallSiteOwner, AVmMadeWhereADestroyedOneStoodResolvesAnew) {
+    Lexer lexer("f { B() }");
+    Parser parser(lexer.tokenize());
+    const auto functions = parser.parse();
+    ASSERT_EQ(functions.size(), 1u);
+    VM::FunctionDecl f;
+    f.node = functions.front();  // one tree, so one call node, run in both VMs
+
+    alignas(VM) unsigned char place[sizeof(VM)];
+    VM* first = new (place) VM([](VM& vm) {
+        vm.builtins["B"] = [](const std::vector<Value>&) { return Value("built-in"); };
+    });
+    EXPECT_EQ(first->executeFunctionDecl(f).asString(), "built-in");
+    first->~VM();
+
+    VM* second = new (place) VM(nullptr);
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    std::string log;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(second->executeFunctionDecl(f).asString().empty());
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[VM::execute] WARNING: Function not found: \"B\", returning void"),
+              std::string::npos)
+        << log;
+    second->~VM();
+}
+
 TEST(CallSiteRecursion, ASelfCallingFunctionIsReleasedWithItsInterpreter) {
     // The call node inside f resolves to f itself; the cache must not keep
     // f's tree alive after the interpreter is gone (the sanitizer build

@@ -141,7 +141,6 @@ TEST_F(VmTest, ByReferenceArgumentReadsThroughAndBuiltinsNeverWriteBack) {
     EXPECT_EQ(describe(call("run")), "[i:1,i:2]");
     EXPECT_EQ(describe(Value(seen)), "[[i:1,i:2],i:2,v,v]");
     EXPECT_EQ(describe(call("echo")), "[i:2,s:x,y]");
-    EXPECT_TRUE(vm.pendingReferenceArgs.empty());
 }
 
 TEST_F(VmTest, WriteBackObeysTheGrowthLimit) {
@@ -167,7 +166,6 @@ TEST_F(VmTest, StandardExceptionsPassThroughAndUndoTheCall) {
     EXPECT_EQ(vm.functionDepth, 0);
     EXPECT_TRUE(vm.localFrames.empty());
     EXPECT_EQ(describe(vm.globals["x"]), "i:1");  // no write-back
-    EXPECT_TRUE(vm.pendingReferenceArgs.empty());
 }
 
 TEST_F(VmTest, FunctionDepthLimitRefusesThe33rdNestedCall) {

@@ -1,10 +1,13 @@
 // The function and built-in tables advance the table generation exactly
 // when they change: a read, even through a table that is not const, must
-// leave every call site's remembered resolution valid.
+// leave every call site's remembered resolution valid. The globals' table
+// renews its serial whenever an entry may go, and offers no way around it.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vm/tracked_maps.h"
@@ -79,6 +82,70 @@ TEST(GenerationMap, TheInterpretersReadsKeepItsCallSitesAndItsChangesRenewThem) 
         {"unloadSource", [&] { vm.unloadSource(vm.findSource("b.dic")); }, true},
     });
     EXPECT_EQ(vm.execute("f", {}).asString(), "1");
+}
+
+// Ways a std::map offers to remove entries; a SerialMap must offer none of
+// them, since none would renew the serial.
+template <class M>
+concept CanExtract = requires(M& m) { m.extract(std::string()); };
+template <class M>
+concept CanMerge = requires(M& m, M& other) { m.merge(other); };
+template <class M>
+concept CanSwap = requires(M& m, M& other) { m.swap(other); };
+template <class M>
+concept CanEraseAt = requires(M& m) { m.erase(m.begin()); };
+template <class M>
+concept CanEraseIf = requires(M& m) { std::erase_if(m, [](const auto&) { return true; }); };
+
+using Globals = SerialMap<int>;
+static_assert(!std::is_base_of_v<std::map<std::string, int>, Globals>);
+static_assert(!std::is_convertible_v<Globals&, std::map<std::string, int>&>);
+static_assert(!std::is_copy_constructible_v<Globals> && !std::is_copy_assignable_v<Globals>);
+static_assert(!std::is_move_constructible_v<Globals> && !std::is_move_assignable_v<Globals>);
+static_assert(!CanExtract<Globals> && !CanMerge<Globals> && !CanSwap<Globals>);
+static_assert(!CanEraseAt<Globals> && !CanEraseIf<Globals>);
+// The checks themselves see these ways on a std::map.
+static_assert(CanExtract<std::map<std::string, int>> && CanMerge<std::map<std::string, int>>);
+static_assert(CanEraseAt<std::map<std::string, int>> && CanEraseIf<std::map<std::string, int>>);
+
+TEST(SerialMap, WhatMayRemoveAnEntryRenewsTheSerialAndNothingElseDoes) {
+    Globals map;  // deliberately not const
+    map["a"] = 1;
+    const int* placeOfA = &map.find("a")->second;
+    int sum = 0;
+    struct SerialCase {
+        const char* what;
+        std::function<void()> action;
+        bool renews;
+    };
+    const std::vector<SerialCase> cases = {
+        {"find", [&] { sum += map.find("a")->second; }, false},
+        {"count, size and empty", [&] { sum += map.count("a") + map.size() + map.empty(); }, false},
+        {"iteration", [&] { for (const auto& [k, v] : map) sum += v; }, false},
+        {"a value changed through find", [&] { map.find("a")->second = 5; }, false},
+        {"a value changed through []", [&] { map["a"] += 1; }, false},
+        {"insertion", [&] { map["b"] = 2; }, false},
+        {"erase", [&] { EXPECT_EQ(map.erase("b"), 1u); }, true},
+        {"clear", [&] { map.clear(); }, true},
+    };
+    for (const SerialCase& c : cases) {
+        const uint64_t before = map.serial();
+        const bool hadA = map.count("a") != 0;
+        c.action();
+        if (c.renews) {
+            EXPECT_NE(map.serial(), before) << c.what;
+        } else {
+            EXPECT_EQ(map.serial(), before) << c.what;
+            if (hadA) {
+                EXPECT_EQ(&map.find("a")->second, placeOfA) << c.what;
+            }
+        }
+    }
+    EXPECT_TRUE(map.empty());
+    EXPECT_GT(sum, 0);
+    // Serials are never shared, not even by tables made one after the other.
+    Globals other;
+    EXPECT_NE(other.serial(), map.serial());
 }
 
 }  // namespace
