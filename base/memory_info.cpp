@@ -1,11 +1,10 @@
 #include "base/memory_info.h"
 
-#include <fcntl.h>
 #include <sys/sysinfo.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
+
+#include "base/regular_file.h"
 
 namespace tavra::base {
 
@@ -41,25 +40,6 @@ std::optional<uint64_t> kibibytesAsBytes(std::string_view rest) {
         number = *shifted + digit;
     }
     return multiplied(number, kKibibyte);
-}
-
-std::optional<std::string> readWholeFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char chunk[4096];
-    while (true) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            text.append(chunk, static_cast<size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    ::close(fd);
-    return text;
 }
 
 void fillFromSysinfo(MemoryFigures& figures) {
@@ -112,8 +92,12 @@ MemoryFigures parseMeminfo(std::string_view text) {
 
 MemoryFigures readMemoryFigures() {
     MemoryFigures figures;
-    if (const std::optional<std::string> text = readWholeFile("/proc/meminfo"))
-        figures = parseMeminfo(*text);
+    // The kernel gives /proc files as regular files of size 0; they are read
+    // to their end all the same.
+    if (std::optional<RegularFileReader> reader = RegularFileReader::open("/proc/meminfo")) {
+        if (const std::optional<std::string> text = reader->readAll())
+            figures = parseMeminfo(*text);
+    }
     if (!figures.physicalTotal || !figures.physicalAvailable || !figures.swapTotal ||
         !figures.swapAvailable)
         fillFromSysinfo(figures);

@@ -12,10 +12,13 @@
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "base/line_buffer.h"
 #include "common/engine_child.h"
 #include "support/plugin_library.h"
 #include "support/plugin_messages.h"
@@ -67,25 +70,20 @@ void writeAll(int fd, std::string_view text) {
     }
 }
 
-// The next line from `fd`, with what follows it kept in `pending`.
-std::string readLine(int fd, std::string& pending) {
-    std::size_t end;
-    std::size_t searched = 0;
-    while ((end = pending.find('\n', searched)) == std::string::npos) {
-        searched = pending.size();
+// The next line from `fd`, with what follows it kept in `lines`.
+std::string readLine(int fd, tavra::base::LineBuffer& lines) {
+    for (;;) {
+        if (std::optional<std::string> line = lines.takeLine()) return std::move(*line);
         char buffer[4096];
         const ssize_t count = read(fd, buffer, sizeof buffer);
         if (count > 0) {
-            pending.append(buffer, static_cast<std::size_t>(count));
+            lines.append(std::string_view(buffer, static_cast<std::size_t>(count)));
         } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
             throw std::runtime_error("engine gone");
         } else {
             waitFor(fd, POLLIN);
         }
     }
-    std::string line = pending.substr(0, end);
-    pending.erase(0, end + 1);
-    return line;
 }
 
 void BM_RequestThroughPlugin(benchmark::State& state) {
@@ -106,7 +104,7 @@ void BM_RequestStraightToEngine(benchmark::State& state) {
     EngineBundle engine;
     tavra::plugins::EngineChild child = tavra::plugins::EngineChild::start(
         tavra::testing::programs::vemuCore(), engine.bundle().ghost(), "spawn failed");
-    std::string pending;
+    tavra::base::LineBuffer pending;
     const nlohmann::json load = {{"cmd", "load"},
                                  {"ghost_root", engine.bundle().ghost().string()},
                                  {"dic_entries", {{{"path", "main.dic"}, {"encoding", "UTF-8"}}}}};

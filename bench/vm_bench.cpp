@@ -84,6 +84,11 @@ elementSumOfCall {
     for _i = 0; _i < _argv[0]; _i++ { _a[0] = _a[0] + piece(_i) }
     STRLEN(_a[0])
 }
+nestedElementSumOfCall {
+    _a = (0, ("a", 0))
+    for _i = 0; _i < _argv[0]; _i++ { _a[1][0] = _a[1][0] + piece(_i) }
+    STRLEN(_a[1][0])
+}
 elementConcatCall {
     _a = (0, IARRAY())
     for _i = 0; _i < _argv[0]; _i++ { _a[1] ,= piece(_i) }
@@ -161,6 +166,9 @@ BENCHMARK_CAPTURE(BM_Append, arrayConcatRand, "arrayConcatRand")->Arg(10000)->Ar
 BENCHMARK_CAPTURE(BM_Append, textPlusConstant, "textPlusConstant")->Arg(80000)->Arg(320000);
 BENCHMARK_CAPTURE(BM_Append, elementPlusCall, "elementPlusCall")->Arg(20000)->Arg(80000);
 BENCHMARK_CAPTURE(BM_Append, elementSumOfCall, "elementSumOfCall")->Arg(20000)->Arg(80000);
+BENCHMARK_CAPTURE(BM_Append, nestedElementSumOfCall, "nestedElementSumOfCall")
+    ->Arg(20000)
+    ->Arg(80000);
 BENCHMARK_CAPTURE(BM_Append, elementConcatCall, "elementConcatCall")->Arg(10000)->Arg(40000);
 BENCHMARK(BM_CallFloor);
 BENCHMARK(BM_StringAppend)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -72,23 +72,17 @@ def inside(root, path):
 
 def include_target(root, including_dir, bracket, name):
     """The layer of the file an include names, or None when it names no
-    file of the tree (a system or third-party header)."""
+    file of the tree (a system or third-party header). A name found nowhere
+    (a header not written yet) is judged by the first folder that would hold
+    it, so a missing file cannot hide an arrow either."""
     folders = [including_dir] if bracket == '"' else []
     folders += [os.path.join(root, r) for r in INCLUDE_ROOTS]
-    for folder in folders:
-        path = os.path.normpath(os.path.join(folder, name))
-        rel = inside(root, path)
-        if rel is not None and os.path.isfile(path):
-            return layer_of(os.path.dirname(rel))
-    # A name found nowhere (a header not written yet) is judged by its
-    # spelling, so a missing file cannot hide an arrow either.
-    if bracket == '"' and name.startswith("."):
-        rel = inside(root, os.path.normpath(os.path.join(including_dir, name)))
-        return None if rel is None else layer_of(os.path.dirname(rel))
-    first = name.split("/")[0]
-    for include_root in INCLUDE_ROOTS:
-        if "/" in name and os.path.isdir(os.path.join(root, include_root, first)):
-            return layer_of(os.path.join(include_root, first))
+    paths = [os.path.normpath(os.path.join(folder, name)) for folder in folders]
+    paths = [path for path in paths if inside(root, path) is not None]
+    found = [path for path in paths if os.path.isfile(path)]
+    placed = [path for path in paths if os.path.isdir(os.path.dirname(path))]
+    for path in found + placed:
+        return layer_of(os.path.dirname(inside(root, path)))
     return None
 
 

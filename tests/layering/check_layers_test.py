@@ -112,6 +112,8 @@ def include_spellings(source, header, qualified):
         "detour": f'"./../{os.path.basename(os.path.dirname(source))}/{relative}"',
         "missing file, relative": f'"{missing}"',
         "missing file, qualified": f'"{os.path.join(os.path.dirname(qualified), "not_written_yet.h")}"',
+        "from the root": f'"{header}"',
+        "missing file, from the root": f'"{os.path.join(os.path.dirname(header), "not_written_yet.h")}"',
     }
 
 

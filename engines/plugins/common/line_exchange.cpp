@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "base/bounded_json.h"
 #include "common/exchange_errors.h"
@@ -59,20 +61,9 @@ void LineExchange::send(int fd, std::string_view line, const Deadline& deadline)
 }
 
 std::string LineExchange::takeLine(int fd, const Deadline& deadline) {
-    // Only bytes not yet searched are searched, so a long line read in small
-    // pieces costs time in proportion to its length. `searched` counts the
-    // bytes after start_ known to hold no newline.
-    std::size_t searched = 0;
-    std::size_t end;
-    while ((end = pending_.find('\n', start_ + searched)) == std::string::npos) {
-        searched = pending_.size() - start_;
+    for (;;) {
+        if (std::optional<std::string> line = lines_.takeLine()) return std::move(*line);
         waitFD(fd, POLLIN, deadline, profile_);
-        // Lines already taken are dropped before the buffer grows, once per
-        // line at most, since after that start_ stays 0 until the next take.
-        if (start_ > 0) {
-            pending_.erase(0, start_);
-            start_ = 0;
-        }
         char buffer[kReadChunk];
         const ssize_t result = read(fd, buffer, sizeof buffer);
         if (result == 0) throw std::runtime_error(errors::kHelperExited);
@@ -80,14 +71,11 @@ std::string LineExchange::takeLine(int fd, const Deadline& deadline) {
             if (!retryable(errno)) throw std::runtime_error(errors::kHelperReadFailed);
             continue;
         }
-        pending_.append(buffer, static_cast<std::size_t>(result));
-        if (pending_.size() > profile_.pendingLimit) {
+        lines_.append(std::string_view(buffer, static_cast<std::size_t>(result)));
+        if (lines_.pending().size() > profile_.pendingLimit) {
             throw std::runtime_error(profile_.pendingTooLarge);
         }
     }
-    std::string line = pending_.substr(start_, end - start_);
-    start_ = end + 1;
-    return line;
 }
 
 nlohmann::json LineExchange::transact(const EngineChild& child, const std::string& line,

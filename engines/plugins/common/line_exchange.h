@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_buffer.h"
 #include "common/deadline.h"
 #include "common/engine_child.h"
 #include "common/exchange_profile.h"
@@ -49,18 +50,13 @@ public:
     std::string takeLine(int fd, const Deadline& deadline);
 
     // Drops the bytes that were read and not yet taken.
-    void clear() {
-        pending_.clear();
-        start_ = 0;
-    }
+    void clear() { lines_.clear(); }
     // The bytes that were read and not yet taken.
-    std::string_view pending() const { return std::string_view(pending_).substr(start_); }
+    std::string_view pending() const { return lines_.pending(); }
 
 private:
     ExchangeProfile profile_;
-    // Read bytes; those before start_ belong to lines already taken.
-    std::string pending_;
-    std::size_t start_ = 0;
+    base::LineBuffer lines_;
 };
 
 }  // namespace tavra::plugins

@@ -109,7 +109,7 @@ Value aSort(VM& vm, const BuiltinArgs& args) {
     if (elements.empty()) return emptyArray();
 
     const SortOptions options = parseSortOptions(optionText);
-    const std::vector<size_t> order = sortOrder(elements, options, loopMayContinue(vm));
+    const std::vector<size_t> order = sortOrder(elements, options, mayContinueAfterWork(vm));
     Value::Array sorted;
     sorted.reserve(order.size());
     for (size_t i : order) {

@@ -27,7 +27,7 @@ std::string textBetween(const CodePoints& text, size_t from, size_t to) {
 // The searches of one call share one step budget, and end once the run is
 // out of time.
 RegexLimits limitsOf(VM& vm) {
-    return RegexLimits{.steps = kRegexCallStepLimit, .mayContinue = loopMayContinue(vm)};
+    return RegexLimits{.steps = kRegexCallStepLimit, .mayContinue = mayContinueAfterWork(vm)};
 }
 
 void clearMatchState(VM& vm) {

@@ -16,11 +16,15 @@ public:
 
     // Parses text (line and block comments allowed) and decodes it. Throws
     // the library's parse errors and std::runtime_error("JSON nesting limit").
+    // The values are built straight from the text, not through decode: only
+    // the text tells an integer too large for 64 bits (a real, whatever its
+    // value) from a number written with fraction or exponent.
     static Value parse(const std::string& text);
 
-    // null: void; true/false: 1/0; integers that fit 64 signed bits and
-    // integral numbers inside that range: integers; any other number: real;
-    // arrays and objects: arrays and dictionaries.
+    // Decodes a tree the library built. null: void; true/false: 1/0;
+    // integers that fit 64 signed bits and integral numbers inside that
+    // range: integers; any other number: real; arrays and objects: arrays and
+    // dictionaries.
     static Value decode(const nlohmann::json& json, int depth);
 
     // void and non-finite reals: null; dictionaries: objects (keys in byte

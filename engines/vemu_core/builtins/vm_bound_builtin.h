@@ -28,3 +28,8 @@ inline void registerVmBuiltins(VM& vm,
 inline std::function<bool()> loopMayContinue(VM& vm) {
     return [&vm] { return vm.loopMayContinue(); };
 }
+
+// The question of a built-in that asks only after much work of its own.
+inline std::function<bool()> mayContinueAfterWork(VM& vm) {
+    return [&vm] { return vm.mayContinueAfterWork(); };
+}

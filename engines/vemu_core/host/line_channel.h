@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/line_buffer.h"
+
 class LineChannel {
 public:
     LineChannel(int inputFd, int outputFd) : input_(inputFd), output_(outputFd) {}
@@ -23,8 +25,6 @@ public:
 private:
     int input_;
     int output_;
-    std::string buffer_;
-    size_t start_ = 0;    // where the unread part of buffer_ begins
-    size_t scanned_ = 0;  // bytes after start_ known to hold no "\n"
+    tavra::base::LineBuffer lines_;
     bool ended_ = false;
 };

@@ -98,12 +98,11 @@ struct AST::CallTarget {
     std::string lookingLines[2];  // "... [depth=D] Looking for function: NAME", D = 1, 2
     std::string foundLine;        // "... Found user function: NAME (N decl(s)), executing..."
     std::string completePrefix;   // "... Function execution complete: NAME (took "
-    // User-function calls of this resolution now running; once the tables
-    // change it is retired, kept at retiredAt in VM::retiredCalls_, and is
-    // freed when the last of them ends.
-    static constexpr size_t kNotRetired = SIZE_MAX;
+    // User-function calls of this resolution now running. When the tables
+    // change while some run, the resolution holds itself in
+    // heldByRunningCalls, and the last of them lets it go as it ends.
     mutable uint32_t runningCalls = 0;
-    mutable size_t retiredAt = kNotRetired;
+    mutable std::shared_ptr<const CallTarget> heldByRunningCalls;
 };
 
 std::shared_ptr<const AST::CallTarget> VM::resolveCall(const std::string& name) const {
@@ -140,8 +139,8 @@ const AST::CallTarget& VM::resolvedCall(const std::string& name) {
         // (and the declarations only they held) go now.
         for (auto& [resolvedName, target] : resolvedCalls_) {
             if (target->runningCalls == 0) continue;
-            target->retiredAt = retiredCalls_.size();
-            retiredCalls_.push_back(std::move(target));
+            const AST::CallTarget& running = *target;
+            running.heldByRunningCalls = std::move(target);
         }
         resolvedCalls_.clear();
         resolvedGeneration_ = tableGeneration();
@@ -173,13 +172,14 @@ Value VM::callFunction(const std::string& name, const std::vector<Value>& args,
     if (target->builtin) return runBuiltinCall(*target->builtin, args);
     if (!userFunctionRunnable(name, *target)) return Value();
     // The table may change while the call runs (DICUNLOAD, FUNCDECL_ERASE,
-    // ...) and the call site be resolved anew; the target then waits in
-    // retiredCalls_ until its last running call ends, so these declarations
-    // (and the closing line's prefix) live as long as this call.
+    // ...) and the call site be resolved anew; the target then holds itself
+    // until its last running call ends, so these declarations (and the
+    // closing line's prefix) live as long as this call.
     ++target->runningCalls;
-    ScopeExit endRunning([this, target] {
-        if (--target->runningCalls == 0 && target->retiredAt != AST::CallTarget::kNotRetired)
-            releaseRetiredCall(target);
+    ScopeExit endRunning([target] {
+        if (--target->runningCalls == 0 && target->heldByRunningCalls) {
+            const auto last = std::move(target->heldByRunningCalls);  // frees the target
+        }
     });
     const std::vector<FunctionDecl>& selected = *target->enabled;
 
@@ -290,8 +290,19 @@ inline void VM::setArguments(const std::vector<Value>& args, std::vector<Value>*
     // at this depth left in the frame's first entry.
     LocalFrame& frame = localFrames.back();  // new, so empty
     Value& argvValue = frame.addAbsentArray("_argv");
-    if (argvValue.isVoid()) argvValue = Value(Value::Array{});
-    Value::Array& argv = argvValue.asArrayMutable();
+    size_t argc = 0;
+    if (!args.empty()) {
+        if (argvValue.isVoid()) argvValue = Value(Value::Array{});
+        Value::Array& argv = argvValue.asArrayMutable();
+        fillArguments(argv, args, owned, spans);
+        argc = argv.size();
+    }
+    if (argc == 0) argvValue = Value(Value::Array{});  // no storage, as any empty array
+    frame.addAbsent("_argc") = Value(static_cast<int64_t>(argc));
+}
+
+inline void VM::fillArguments(Value::Array& argv, const std::vector<Value>& args,
+                              std::vector<Value>* owned, std::vector<ArgumentSpan>* spans) {
     for (size_t i = 0; i < args.size(); ++i) {
         const size_t start = argv.size();
         const bool spread = args[i].getType() == ValueType::ARRAY;
@@ -310,9 +321,6 @@ inline void VM::setArguments(const std::vector<Value>& args, std::vector<Value>*
         }
         if (spans) spans->push_back({start, argv.size() - start, spread});
     }
-    const auto argc = static_cast<int64_t>(argv.size());
-    if (argv.empty()) argvValue = Value(Value::Array{});  // no storage, as any empty array
-    frame.addAbsent("_argc") = Value(argc);
 }
 
 inline Value VM::runDeclarations(const std::vector<FunctionDecl>& selected) {
@@ -384,16 +392,6 @@ inline void VM::closeUserCall(const std::string& completePrefix,
         line << " => ";
         appendQuotedResult(line, result);
     }
-}
-
-// Every retired resolution knows its place in the list, so that releasing
-// one costs the same however many are retired at once (a function that
-// replaces itself at every level of a deep recursion retires one per level).
-void VM::releaseRetiredCall(const AST::CallTarget* target) {
-    const size_t at = target->retiredAt;
-    std::swap(retiredCalls_[at], retiredCalls_.back());
-    retiredCalls_[at]->retiredAt = at;
-    retiredCalls_.pop_back();
 }
 
 void VM::handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first) {

@@ -152,20 +152,33 @@ bool VM::tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value
     }
     // The sums are not evaluated as nodes here; the time limit they would
     // have checked is checked instead (their operands check their own).
-    if (callDepth > 0 && timeIsUp()) return false;
-    Value sum = evaluate(first);
-    std::string tail;
-    addRightOperands(static_cast<const AST::BinaryOpNode&>(*valueNode), sum, tail);
-    if (sum.getType() == ValueType::STRING) {
-        Value* stored = findVariable(access.name, access.slotCache);
-        if (Value* element =
-                stillHolding(stored ? vemuIndexedSlot(*stored, index) : nullptr, sum)) {
-            element->appendText(tail);
-            return true;
-        }
+    if (runOutOfTime()) return false;
+    appendSum(
+        valueNode, evaluate(first),
+        [&]() -> Value* {
+            Value* stored = findVariable(access.name, access.slotCache);
+            return stored ? vemuIndexedSlot(*stored, index) : nullptr;
+        },
+        [&](Value&& sum) { writeOneElement(access, index, std::move(sum)); });
+    return true;
+}
+
+// a[i][j] = a[k][l] + y (at any depth, the target's indices already
+// evaluated): as tryAppendElementInPlace, the first addend being any element
+// of the same variable.
+bool VM::tryAppendNestedInPlace(const ElementLvalue& target, const AST::Node* valueNode) {
+    const AST::Node* first = vm_internal::firstAddend(valueNode);
+    const AST::Node* root = first;
+    while (isIndexCall(root))
+        root = static_cast<const AST::CallNode*>(root)->arguments[0].get();
+    if (target.indices.empty() || !root || root->kind != NodeType::ARRAY_ACCESS ||
+        static_cast<const AST::ArrayAccessNode&>(*root).name != target.name) {
+        return false;
     }
-    sum.appendText(tail);
-    writeOneElement(access, index, std::move(sum));
+    if (runOutOfTime()) return false;
+    appendSum(
+        valueNode, evaluate(first), [&] { return directElementSlot(target); },
+        [&](Value&& sum) { writeElementLvalue(target, std::move(sum)); });
     return true;
 }
 
@@ -183,6 +196,9 @@ Value VM::evaluateAssignOp(const AST::CallNode& node, const std::string& op, boo
             return Value();
         }
         target = ElementLvalue{variable->name, {}};
+    }
+    if (op == "=" && !keep && tryAppendNestedInPlace(*target, node.arguments[1].get())) {
+        return Value();
     }
     Value value = evaluate(node.arguments[1].get());
     const auto write = [this, &target](Value&& result) {

@@ -71,6 +71,11 @@ bool VM::loopMayContinue() {
     return callDepth <= 0 || !checkTimeLimit();
 }
 
+bool VM::mayContinueAfterWork() {
+    clockCountdown_ = 1;
+    return loopMayContinue();
+}
+
 // Only dispatches: every case with locals of its own has its own function,
 // so that evaluating a node does not pay for saving what another kind needs.
 Value VM::evaluate(const AST::Node* node, bool keep) {
@@ -330,16 +335,10 @@ bool VM::tryAppendInPlace(const AST::AssignmentNode& node) {
     }
     // The sums and the read of x are not evaluated as nodes here; the time
     // limit they would have checked is checked once for all.
-    if (callDepth > 0 && timeIsUp()) return false;
-    Value sum = *target;
-    std::string tail;
-    addRightOperands(static_cast<const AST::BinaryOpNode&>(*node.value), sum, tail);
-    if (Value* stored = vm_internal::stillHolding(findVariable(node.name, node.slotCache), sum)) {
-        stored->appendText(tail);
-    } else {
-        sum.appendText(tail);
-        variableSlot(node.name, node.slotCache) = std::move(sum);
-    }
+    if (runOutOfTime()) return false;
+    appendSum(
+        node.value.get(), *target, [&] { return findVariable(node.name, node.slotCache); },
+        [&](Value&& sum) { variableSlot(node.name, node.slotCache) = std::move(sum); });
     return true;
 }
 
@@ -355,7 +354,11 @@ void VM::addRightOperands(const AST::BinaryOpNode& sum, Value& total, std::strin
     }
     const Value right = evaluate(sum.right.get());
     if (total.getType() == ValueType::STRING) {
-        tail += right.asString();
+        if (right.getType() == ValueType::STRING) {
+            tail += right.text();  // no copy of the text on the way
+        } else {
+            tail += right.asString();
+        }
     } else {
         total = total + right;
     }

@@ -15,24 +15,17 @@ size_t LocalFrame::position(std::string_view name) const {
 }
 
 Value* LocalFrame::findAgain(std::string_view name, AST::VariableSlotCache& cache) {
-    // The remembered position first, without the search's cost of entry.
-    const uint32_t hint = cache.localHint;
-    if (hint < count_ && sameName(entries_[hint]->first, name)) {
-        Value* found = &entries_[hint]->second;
-        remember(cache, found);
-        return found;
-    }
-    return searchAgain(name, cache);
+    Value* found = find(name, cache.localHint);
+    // A missing name is not remembered: it may be added later.
+    if (found) remember(cache, found);
+    return found;
 }
 
-Value* LocalFrame::searchAgain(std::string_view name, AST::VariableSlotCache& cache) {
+Value* LocalFrame::search(std::string_view name, uint32_t& hint) {
     const size_t at = position(name);
-    // A missing name is not remembered: it may be added later.
     if (at == kNone) return nullptr;
-    cache.localHint = static_cast<uint32_t>(at);
-    Value* found = &entries_[at]->second;
-    remember(cache, found);
-    return found;
+    hint = static_cast<uint32_t>(at);
+    return &entries_[at]->second;
 }
 
 Value& LocalFrame::slotAgain(std::string_view name, AST::VariableSlotCache& cache) {

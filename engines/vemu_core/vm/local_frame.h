@@ -139,12 +139,11 @@ public:
 
     // The variable, or null; `hint` is where the caller found the name last
     // time and is updated to where it is now.
+    // The remembered position is tried in line, without the search's cost
+    // of entry.
     Value* find(std::string_view name, uint32_t& hint) {
         if (hint < count_ && sameName(entries_[hint]->first, name)) return &entries_[hint]->second;
-        const size_t at = position(name);
-        if (at == kNone) return nullptr;
-        hint = static_cast<uint32_t>(at);
-        return &entries_[at]->second;
+        return search(name, hint);
     }
     Value& slot(std::string_view name, uint32_t& hint) {
         if (Value* found = find(name, hint)) return *found;
@@ -197,7 +196,7 @@ private:
     }
 
     Value* findAgain(std::string_view name, AST::VariableSlotCache& cache);
-    [[gnu::noinline]] Value* searchAgain(std::string_view name, AST::VariableSlotCache& cache);
+    [[gnu::noinline]] Value* search(std::string_view name, uint32_t& hint);
     Value& slotAgain(std::string_view name, AST::VariableSlotCache& cache);
     size_t position(std::string_view name) const;
     Value& add(std::string_view name, bool keepArray = false) {

@@ -36,13 +36,12 @@
 //     every change of that table advances the generation), or copies of the
 //     enabled declarations, which co-own their trees. The first resolution
 //     after the generation moved empties the map.
-//  3. Retired resolutions: VM::retiredCalls_. When the map of (2) is
-//     emptied, a resolution with user-function calls still running
-//     (CallTarget::runningCalls) is kept here, and remembers where
-//     (CallTarget::retiredAt); the others go at once, with the declarations
-//     only they held. The last running call of a retired resolution
-//     releases it as it ends, however it ends, without searching the list. So a replaced declaration lives exactly as long as a call
-//     runs it, and this list holds at most one entry per running call.
+//  3. Retired resolutions: CallTarget::heldByRunningCalls. When the map of
+//     (2) is emptied, a resolution with user-function calls still running
+//     (CallTarget::runningCalls) holds itself there; the others go at once,
+//     with the declarations only they held. The last running call of a
+//     retired resolution lets it go as it ends, however it ends. So a
+//     replaced declaration lives exactly as long as a call runs it.
 //  4. Prepared log lines: CallTarget::lookingLines, foundLine (with the
 //     number of enabled declarations) and completePrefix, made with their
 //     resolution and gone with it; completePrefix is read when the call
@@ -81,8 +80,9 @@
 //     is read for the run's time limit, and VM::timedOut_. Refilled to
 //     kNodesPerClockCheck at the start of each run (the outermost call) and
 //     at each reading; set to 1 when a built-in returns, since a built-in
-//     may take any time (or move a test's clock). timedOut_ stays set until
-//     the next run starts.
+//     may take any time (or move a test's clock), and at each question of
+//     VM::mayContinueAfterWork, whose callers space their questions by work
+//     of their own. timedOut_ stays set until the next run starts.
 //
 // Pools: storage kept for reuse, with nothing to invalidate
 // 11. Argument lists: VM::argumentLists_ (vm/call_node.cpp), one per
@@ -227,10 +227,12 @@ public:
     // Changes of the entries. The entry, made when it is missing: an
     // addition moves no other place, so the serial stays.
     T& operator[](const std::string& name) { return map_[name]; }
-    // The number of entries removed (0 or 1).
+    // The number of entries removed (0 or 1); a name that was missing
+    // removes nothing and keeps the serial.
     size_t erase(const std::string& name) {
-        serial_ = nextVariableTableSerial();
-        return map_.erase(name);
+        const size_t removed = map_.erase(name);
+        if (removed != 0) serial_ = nextVariableTableSerial();
+        return removed;
     }
     void clear() noexcept {
         serial_ = nextVariableTableSerial();

@@ -202,6 +202,10 @@ public:
     // the built-ins that loop over their input: false once the run in
     // progress has passed its time limit (the timeout is then logged).
     bool loopMayContinue();
+    // The same question from a built-in that asks only after much work of
+    // its own (a thousand regex steps, hundreds of comparisons): the clock is
+    // read at every such question, not after a further count of nodes.
+    bool mayContinueAfterWork();
 
     // Calls and output selection.
     Value execute(const std::string& name, const std::vector<Value>& args);
@@ -334,6 +338,13 @@ private:
     Value evaluateAssignment(const AST::AssignmentNode& node, bool keep);
     bool tryAppendInPlace(const AST::AssignmentNode& node);
     void addRightOperands(const AST::BinaryOpNode& sum, Value& total, std::string& tail);
+    // The rest of an append in place (see tryAppendInPlace): `sum` holds the
+    // first addend of `chain` as read; the right operands run and are added;
+    // when place(), found after they ran, still holds the very text read,
+    // the texts added are appended there, and otherwise write(sum) stores
+    // the sum.
+    template <class Place, class Write>
+    void appendSum(const AST::Node* chain, Value sum, Place place, Write write);
     Value evaluateVariable(const AST::VariableNode& node);
     Value evaluateLiteral(const AST::LiteralNode& node);
     Value evaluateArrayAccess(const AST::ArrayAccessNode& node);
@@ -357,6 +368,7 @@ private:
                            bool keep);
     bool tryAppendElementInPlace(const AST::ArrayAccessNode& access, const Value& index,
                                  const AST::Node* valueNode);
+    bool tryAppendNestedInPlace(const ElementLvalue& target, const AST::Node* valueNode);
     void writeOneElement(const AST::ArrayAccessNode& access, const Value& index, Value value);
     Value evaluateSwap(const AST::CallNode& node);
 
@@ -396,6 +408,9 @@ private:
     // each argument landed.
     void setArguments(const std::vector<Value>& args, std::vector<Value>* owned,
                       std::vector<ArgumentSpan>* spans);
+    // Appends the arguments to _argv's storage (an array spreads).
+    void fillArguments(Value::Array& argv, const std::vector<Value>& args,
+                       std::vector<Value>* owned, std::vector<ArgumentSpan>* spans);
     Value runDeclarations(const std::vector<FunctionDecl>& selected);
     void writeBackReferences(const std::vector<ReferenceArgument>& referenceArgs,
                              const std::vector<ArgumentSpan>& spans);
@@ -415,9 +430,5 @@ private:
     std::vector<std::unique_ptr<std::vector<Value>>> argumentLists_;
     size_t argumentListsInUse_ = 0;
     uint64_t resolvedGeneration_ = 0;
-    // Resolutions replaced while calls of them were running, each kept until
-    // the last of those calls ends (and then released by it).
-    std::vector<std::shared_ptr<const AST::CallTarget>> retiredCalls_;
-    void releaseRetiredCall(const AST::CallTarget* target);
     void handleFunctionDepthLimit(const std::string& name, const FunctionDecl& first);
 };

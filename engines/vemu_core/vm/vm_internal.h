@@ -9,6 +9,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/value.h"
+#include "vm/vm.h"
 
 namespace vm_internal {
 
@@ -85,3 +86,17 @@ inline const AST::VariableNode* asVariable(const AST::NodePtr& node) {
 }
 
 }  // namespace vm_internal
+
+template <class Place, class Write>
+void VM::appendSum(const AST::Node* chain, Value sum, Place place, Write write) {
+    std::string tail;
+    addRightOperands(static_cast<const AST::BinaryOpNode&>(*chain), sum, tail);
+    if (sum.getType() == ValueType::STRING) {
+        if (Value* held = vm_internal::stillHolding(place(), sum)) {
+            held->appendText(tail);
+            return;
+        }
+    }
+    sum.appendText(tail);
+    write(std::move(sum));
+}

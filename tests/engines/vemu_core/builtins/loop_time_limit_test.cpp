@@ -29,10 +29,12 @@ protected:
         std::chrono::steady_clock::time_point{} + std::chrono::hours(1000);
     int reads = 0;
     bool jumps = true;
+    int readings = 0;  // every reading, whether the clock jumps or not
 
     void SetUp() override {
         // The first reading starts the run; every later one is 200 s on.
         vm.setClock([this] {
+            ++readings;
             return start + (jumps ? std::chrono::seconds(200) * reads++ : std::chrono::seconds(0));
         });
     }
@@ -100,6 +102,27 @@ TEST_F(LoopTimeLimit, ASortGivenUpKeepsTheInputOrder) {
     jumps = false;
     const Value sorted = run("ASORT", {Value("int"), Value(falling)}, log);
     EXPECT_EQ(sorted.arrayGet(0).asInt64(), 1);
+    EXPECT_EQ(countLines(log, kTimeout), 0u);
+}
+
+// The searches and the sort ask only after a thousand steps or hundreds of
+// comparisons; each of those questions reads the clock, so a step that costs
+// much (a back-reference compares whole texts) cannot hold the run past its
+// limit for long.
+TEST_F(LoopTimeLimit, SearchesAndSortsReadTheClockAtEveryQuestion) {
+    jumps = false;
+    std::string log;
+    readings = 0;
+    // About 8 million steps: some 8,000 questions.
+    run("RE_GREP", {Value(std::string(size_t{1} << 12, 'a')), Value("a(?=.*q)|a")}, log);
+    EXPECT_GT(readings, 4000);
+    Value::Array falling;
+    for (int64_t i = 300000; i > 0; --i)
+        falling.emplace_back(i);
+    readings = 0;
+    // Some 2.5 million comparisons: nearly 10,000 questions.
+    run("ASORT", {Value("int"), Value(falling)}, log);
+    EXPECT_GT(readings, 5000);
     EXPECT_EQ(countLines(log, kTimeout), 0u);
 }
 

@@ -125,6 +125,7 @@ TEST(SerialMap, WhatMayRemoveAnEntryRenewsTheSerialAndNothingElseDoes) {
         {"a value changed through find", [&] { map.find("a")->second = 5; }, false},
         {"a value changed through []", [&] { map["a"] += 1; }, false},
         {"insertion", [&] { map["b"] = 2; }, false},
+        {"erase of a missing name", [&] { EXPECT_EQ(map.erase("z"), 0u); }, false},
         {"erase", [&] { EXPECT_EQ(map.erase("b"), 1u); }, true},
         {"clear", [&] { map.clear(); }, true},
     };
